@@ -10,10 +10,16 @@
 #include "windows/ai/AiPromptInputWindow.h"
 #include "windows/ai/AiVisionResultWindow.h"
 
+#include "controls/StyledButton.h"
+#include "controls/text/PlainTextPane.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -23,6 +29,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -43,7 +50,8 @@ protected:
 // Milliseconds from the typed "@" until the preset list's first paint. With
 // the box at its window's top (the prompt card) the list opens as a window
 // of its own, else (the chat window) inside the window above the box.
-double MentionPopupFirstPaint(bool ownWindow, QSize& size, Tamrix::Bench::FloorShape* shape = nullptr)
+double MentionPopupFirstPaint(bool ownWindow, QSize& size, Tamrix::Bench::FloorShape* shape = nullptr,
+                              QStringList* itemTexts = nullptr)
 {
     QWidget owner;
     Ostrane::Themes::WorkspaceAi::IncludeInto(&owner);
@@ -73,8 +81,59 @@ double MentionPopupFirstPaint(bool ownWindow, QSize& size, Tamrix::Bench::FloorS
     size = popup.Panel()->size();
     if (shape)
         *shape = Tamrix::Bench::ShapeOf("AiPresetMentionPopup own window", *popup.Panel()->window());
+    if (itemTexts) {
+        for (const QAbstractButton* item : popup.ItemButtons())
+            itemTexts->append(item->accessibleName() + u'\n' + item->accessibleDescription());
+    }
     popup.Hide();
     return ms;
+}
+
+// The same from the prompt card itself, the list's own window's one host:
+// its flat prompt box repaints under the typed "@", not a framed line edit.
+double MentionPopupOverCardFirstPaint(QSize& size)
+{
+    // The opening sweep is over at its first tick: no repaint of the card
+    // runs into the list's.
+    qint64 now = 0;
+    Ostrane::Windows::AiPromptInputWindow card({}, [&now] { return std::exchange(now, qint64(1) << 40); });
+    card.setAttribute(Qt::WA_DeleteOnClose, false);
+    card.show();
+    while (!card.windowHandle() || !card.windowHandle()->isExposed() ||
+           (card.ShimmerTimer() != nullptr && card.ShimmerTimer()->isActive()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    Ostrane::Windows::AiPresetMentionPopup& popup = *card.MentionPopup();
+    ListPaintWatch watch;
+    popup.Panel()->installEventFilter(&watch);
+    QElapsedTimer timer;
+    timer.start();
+    QKeyEvent at(QEvent::KeyPress, Qt::Key_At, Qt::NoModifier, QStringLiteral("@"));
+    QApplication::sendEvent(card.TxtPromptInput, &at);
+    while (!watch.Painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    size = popup.Panel()->size();
+    popup.Panel()->removeEventFilter(&watch);
+    card.CancelAndClose();
+    return ms;
+}
+
+void PrintMentionPopupOverCardAgainstPlain(int rounds)
+{
+    QSize size; // set by each popup sample before its plain one
+    const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
+        rounds, [&] { return MentionPopupOverCardFirstPaint(size); },
+        [&] {
+            QWidget widget;
+            widget.resize(size);
+            return Tamrix::Bench::FirstPaint(widget);
+        });
+    std::printf("AiPresetMentionPopup own window over the prompt card (%dx%d) first paint: %.2f ms, plain QWidget: "
+                "%.2f ms, ratio %.2f (target <= 2)\n",
+                size.width(), size.height(), medians.First, medians.Second,
+                medians.First / std::max(medians.Second, 1e-6));
 }
 
 void PrintMentionPopupAgainstPlain(bool ownWindow, int rounds)
@@ -95,6 +154,71 @@ void PrintMentionPopupAgainstPlain(bool ownWindow, int rounds)
                 popup / std::max(plain, 1e-6));
 }
 
+// A floor as its plain copy leaves the window's texts out: the copy, given
+// them by complete, against a plain widget of its size.
+void PrintFloorWithTexts(const Tamrix::Bench::FloorShape& shape, const std::function<void(QWidget&)>& complete,
+                         int rounds)
+{
+    Tamrix::Bench::UsePlainFusion();
+    const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
+        rounds,
+        [&] {
+            const std::unique_ptr<QWidget> copy = Tamrix::Bench::BuildPlainWindow(shape.Tree);
+            complete(*copy);
+            return Tamrix::Bench::FirstPaint(*copy);
+        },
+        [&] {
+            QWidget widget;
+            widget.resize(shape.Size);
+            return Tamrix::Bench::FirstPaint(widget);
+        });
+    std::printf("  floor of %s: first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", shape.Name, medians.First,
+                medians.Second, medians.First / std::max(medians.Second, 1e-6));
+    Tamrix::Bench::UseProgramLook();
+}
+
+// The card's empty prompt box paints its placeholder; the plain copy's
+// empty text box paints nothing.
+void PrintCardFloorWithPlaceholder(int rounds)
+{
+    Tamrix::Bench::FloorShape shape;
+    QString placeholder;
+    {
+        Ostrane::Windows::AiPromptInputWindow card;
+        card.setAttribute(Qt::WA_DeleteOnClose, false);
+        Tamrix::Bench::FirstPaint(card);
+        shape = Tamrix::Bench::ShapeOf("AiPromptInputWindow with its placeholder", card);
+        placeholder = card.TxtPromptInput->placeholderText();
+        card.close();
+    }
+    PrintFloorWithTexts(
+        shape,
+        [&](QWidget& copy) {
+            for (auto* box : copy.findChildren<QPlainTextEdit*>())
+                box->setPlaceholderText(placeholder);
+        },
+        rounds);
+}
+
+// Each preset of the list paints its name and its preview; the plain copy's
+// buttons paint no text.
+void PrintMentionFloorWithItemTexts(int rounds)
+{
+    Tamrix::Bench::FloorShape shape;
+    QSize size;
+    QStringList texts;
+    MentionPopupFirstPaint(true, size, &shape, &texts);
+    shape.Name = "AiPresetMentionPopup own window with its items' texts";
+    PrintFloorWithTexts(
+        shape,
+        [&](QWidget& copy) {
+            const QList<QPushButton*> buttons = copy.findChildren<QPushButton*>();
+            for (qsizetype i = 0; i < buttons.size() && i < texts.size(); ++i)
+                buttons.at(i)->setText(texts.at(i));
+        },
+        rounds);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,13 +231,17 @@ int main(int argc, char** argv)
         {"AiVisionResultWindow", [] { return std::make_unique<Ostrane::Windows::AiVisionResultWindow>(); }},
     };
     Tamrix::Bench::PrintFirstPaintAgainstPlain(rows, rounds);
+    if (Tamrix::Bench::FloorWanted())
+        PrintCardFloorWithPlaceholder(rounds);
     PrintMentionPopupAgainstPlain(true, rounds);
+    PrintMentionPopupOverCardAgainstPlain(rounds);
     PrintMentionPopupAgainstPlain(false, rounds);
     if (Tamrix::Bench::FloorWanted()) {
         std::vector<Tamrix::Bench::FloorShape> shapes(1);
         QSize size;
         MentionPopupFirstPaint(true, size, &shapes[0]);
         Tamrix::Bench::PrintFloors(shapes, rounds);
+        PrintMentionFloorWithItemTexts(rounds);
     }
     return 0;
 }

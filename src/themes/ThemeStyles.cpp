@@ -43,6 +43,10 @@ struct RememberedMatch
     QStringList Classes;
     QString Name;
     QStringList States;
+    bool TemplatePart = false;
+    // For a part or an item of the widget's own element: that element's
+    // look, which the selectors step up to first.
+    QString Host;
     StyleMatches Matches;
 };
 
@@ -66,15 +70,29 @@ QVarLengthArray<const QWidget*, 16> AncestorsOf(const QWidget* widget)
     return ancestors;
 }
 
-// The remembered match of a widget's own element, if any.
-const RememberedMatch* FindMatch(const StyleElement& element, const QVarLengthArray<const QWidget*, 16>& ancestors)
+// Whether a match of element is remembered: a widget's own element, or a
+// part or an item of it (the widget's element as its host stands for it).
+bool Remembers(const StyleElement& element)
+{
+    if (Matched().Depth == 0 || element.Widget == nullptr)
+        return false;
+    if (element.Parent == nullptr)
+        return !element.IsTemplatePart;
+    const StyleElement& host = *element.Parent;
+    return host.Parent == nullptr && host.Widget == element.Widget && !host.IsTemplatePart;
+}
+
+// The remembered match of an element, if any.
+const RememberedMatch* FindMatch(const StyleElement& element, const QVarLengthArray<const QWidget*, 16>& ancestors,
+                                 const QString& host)
 {
     const auto found = Matched().ByWidget.constFind(element.Widget);
     if (found == Matched().ByWidget.cend())
         return nullptr;
     for (const RememberedMatch& known : *found) {
         if (known.Widget == element.Widget && known.TypeKey == element.TypeKey && known.Name == element.Name &&
-            known.Classes == element.Classes && known.States == element.States && known.Ancestors == ancestors)
+            known.Classes == element.Classes && known.States == element.States &&
+            known.TemplatePart == element.IsTemplatePart && known.Host == host && known.Ancestors == ancestors)
             return &known;
     }
     return nullptr;
@@ -256,18 +274,21 @@ void ThemeStyles::Collect(const StyleElement& element, const QString& lookKey, S
 
 StyleMatches ThemeStyles::MatchFor(const StyleElement& element)
 {
-    const bool remembers =
-        Matched().Depth > 0 && element.Widget != nullptr && element.Parent == nullptr && !element.IsTemplatePart;
+    const bool remembers = Remembers(element);
     QVarLengthArray<const QWidget*, 16> ancestors;
+    QString host;
     if (remembers) {
         ancestors = AncestorsOf(element.Widget);
-        if (const RememberedMatch* known = FindMatch(element, ancestors))
+        if (element.Parent != nullptr)
+            host = LookKey(*element.Parent);
+        if (const RememberedMatch* known = FindMatch(element, ancestors, host))
             return known->Matches;
     }
     StyleMatches matches = Collected(element);
     if (remembers) {
-        Matched().ByWidget[element.Widget].append(
-            {element.Widget, ancestors, element.TypeKey, element.Classes, element.Name, element.States, matches});
+        Matched().ByWidget[element.Widget].append({element.Widget, ancestors, element.TypeKey, element.Classes,
+                                                   element.Name, element.States, element.IsTemplatePart, host,
+                                                   matches});
     }
     return matches;
 }

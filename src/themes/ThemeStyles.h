@@ -97,11 +97,12 @@ private:
     mutable QHash<QString, QList<qsizetype>> m_candidates;
 };
 
-// While one lives on this thread, a widget's element is matched once: a
-// pass over a tree its controls have just styled (reading their layout
-// values) takes the matches they made. The element's ancestors are part of
-// what is remembered; a changed element (StyleAncestorMemo::Forget) or a
-// rule added or removed forgets every match.
+// While one lives on this thread, a widget's element, and each part or item
+// of it, is matched once: a pass over a tree its controls have just styled
+// (reading their layout values) takes the matches they made. The element's
+// ancestors, and for a part its host's element as given, are part of what is
+// remembered; a changed element (StyleAncestorMemo::Forget) or a rule added
+// or removed forgets every match.
 class StyleMatchMemo
 {
 public:

@@ -39,6 +39,8 @@ private slots:
     void selectorsOnAWidgetTree();
     void rememberedMatchesFollowTheTree_data();
     void rememberedMatchesFollowTheTree();
+    void rememberedPartsFollowTheirHost_data();
+    void rememberedPartsFollowTheirHost();
 };
 
 void tst_ThemeStyles::matching_data()
@@ -277,6 +279,56 @@ void tst_ThemeStyles::rememberedMatchesFollowTheTree()
         ThemeStyles::Of(&window).Add(StyleRule::Of(u"Border.host Path"_qs, {{u"Padding"_qs, StyleValue::Of(3)}}));
     }
     QCOMPARE(padding(), expected);
+}
+
+void tst_ThemeStyles::rememberedPartsFollowTheirHost_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("nothing changed") << u"none"_qs << 1;
+    QTest::newRow("the host's states change") << u"states"_qs << 2;
+    QTest::newRow("the host's classes change") << u"classes"_qs << 4;
+    QTest::newRow("another part of the host") << u"part"_qs << 0;
+    QTest::newRow("a rule is added") << u"rule"_qs << 3;
+}
+
+void tst_ThemeStyles::rememberedPartsFollowTheirHost()
+{
+    QFETCH(QString, change);
+    QFETCH(int, expected);
+    QWidget window;
+    auto* combo = new QWidget(&window);
+    combo->setProperty(StyleElement::TypeKeyProperty, u"ComboBox"_qs);
+    const auto padding = [](const StyleElement& element) {
+        const auto value = ThemeStyles::MatchFor(element).Find(u"Padding"_qs);
+        return value ? value->Literal.toInt() : 0;
+    };
+    ThemeStyles::Application().Add(
+        StyleRule::Of(u"ComboBox /template/ Border#Background"_qs, {{u"Padding"_qs, StyleValue::Of(1)}}));
+    ThemeStyles::Application().Add(
+        StyleRule::Of(u"ComboBox:pointerover /template/ Border#Background"_qs, {{u"Padding"_qs, StyleValue::Of(2)}}));
+    ThemeStyles::Application().Add(
+        StyleRule::Of(u"ComboBox.pill /template/ Border#Background"_qs, {{u"Padding"_qs, StyleValue::Of(4)}}));
+    StyleElement host = StyleElement::Of(combo);
+    StyleElement part;
+    part.TypeKey = u"Border"_qs;
+    part.Name = u"Background"_qs;
+    part.Widget = combo;
+    part.Parent = &host;
+    part.IsTemplatePart = true;
+
+    const StyleMatchMemo memo;
+    QCOMPARE(padding(part), 1);
+    if (change == QLatin1String("states"))
+        host.States << u"pointerover"_qs;
+    else if (change == QLatin1String("classes"))
+        host.Classes << u"pill"_qs;
+    else if (change == QLatin1String("part"))
+        part.Name = u"Arrow"_qs;
+    else if (change == QLatin1String("rule"))
+        ThemeStyles::Of(&window).Add(
+            StyleRule::Of(u"ComboBox /template/ Border#Background"_qs, {{u"Padding"_qs, StyleValue::Of(3)}}));
+    QCOMPARE(padding(part), expected);
 }
 
 QTEST_MAIN(tst_ThemeStyles)

@@ -1,4 +1,5 @@
 #include "windows/ai/AiPresetMentionEntry.h"
+#include "windows/ai/AiKeptTextLine.h"
 #include "windows/ai/AiTextSizes.h"
 
 #include "controls/StyleValues.h"
@@ -132,7 +133,7 @@ void AiPresetMentionEntry::paintEvent(QPaintEvent*)
     const QRect name(QPoint(0, (head.height() - measures.NameSize.height()) / 2), measures.NameSize);
     painter.setFont(measures.Name);
     painter.setPen(measures.TitleColour);
-    painter.drawText(name, LabelFlags, m_name);
+    AiKeptTextLine::Draw(painter, name, LabelFlags, m_name);
 
     if (m_badge) {
         const QRect pill(QPoint(name.width() + HeadSpacing, (head.height() - measures.BadgeSize.height()) / 2),
@@ -147,13 +148,13 @@ void AiPresetMentionEntry::paintEvent(QPaintEvent*)
         }
         painter.setFont(measures.Badge);
         painter.setPen(QColor(Qt::white));
-        painter.drawText(pill.marginsRemoved(BadgePadding), LabelFlags, BadgeText());
+        AiKeptTextLine::Draw(painter, pill.marginsRemoved(BadgePadding), LabelFlags, BadgeText());
     }
 
     const QRect preview(0, head.height() + LineSpacing, width(), measures.PreviewSize.height());
     painter.setFont(measures.Preview);
     painter.setPen(measures.MutedColour);
-    painter.drawText(preview, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ShownPreview());
+    AiKeptTextLine::Draw(painter, preview, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ShownPreview());
 }
 
 } // namespace Ostrane::Windows

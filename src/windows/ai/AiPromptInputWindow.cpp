@@ -330,6 +330,8 @@ void AiPromptInputWindow::setVisible(bool visible)
     // window is made where it shows, and no move of a made window comes
     // back from the server to be answered, nor its frame asked for.
     if (visible && !m_opened && !testAttribute(Qt::WA_WState_Created)) {
+        // The measures read the styles the polish has just matched.
+        const Themes::StyleMatchMemo matched;
         ensurePolished();
         if (layout() != nullptr)
             layout()->activate();
