@@ -2,6 +2,7 @@
 #include "longscroll/stitching/GrayFrameCache.h"
 #include "longscroll/stitching/ImageStitcher.h"
 #include "longscroll/stitching/PooledGray.h"
+#include "longscroll/stitching/SideBySide.h"
 
 #include <QLocale>
 
@@ -73,9 +74,12 @@ public:
         Side down;
         const bool searchUp = !(m_forward && !m_reverse);
         const bool searchDown = !(m_reverse && !m_forward);
-        if (searchUp)
+        // Neither search reads what the other finds.
+        if (searchUp && searchDown)
+            RunSideBySide([&] { SearchDown(down); }, [&] { SearchUp(up); });
+        else if (searchUp)
             SearchUp(up);
-        if (searchDown)
+        else if (searchDown)
             SearchDown(down);
         if (m_reverse)
             return ValidateUp(up);

@@ -1,5 +1,7 @@
 #include "longscroll/stitching/TemplateMatchStitcher.h"
 
+#include "longscroll/stitching/SideBySide.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -8,10 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <mutex>
 #include <optional>
-#include <system_error>
 
 namespace Ostrane::LongScroll {
 namespace {
@@ -38,8 +38,10 @@ double BestRow(const cv::Mat& image, const cv::Mat& band, cv::Mat& result, int& 
     return low;
 }
 
-// The band searches of the last few pairs, each with copies of the pixels it
-// searched so that a hit is the same search whoever owns the matrices.
+// The band searches and confirmations of the last few pairs, each with
+// copies of the pixels it matched so that a hit is the same match whoever
+// owns the matrices. One full estimate makes at most eight: two passes of
+// two searches, each with its confirmation.
 class SearchMemory
 {
 public:
@@ -103,7 +105,7 @@ private:
     }
 
     std::mutex m_lock;
-    std::array<Entry, 4> m_entries;
+    std::array<Entry, 8> m_entries;
     quint64 m_clock = 0;
 };
 
@@ -113,12 +115,13 @@ SearchMemory& Searches()
     return memory;
 }
 
+// The full estimate's chain confirms the same step on the same pixels again.
 bool Confirms(const cv::Mat& previous, const cv::Mat& current, int side, int bandWidth, int bandHeight, int y, int yc)
 {
     cv::Mat result;
     int row = 0;
-    const double score = BestRow(current(cv::Rect(side, yc, bandWidth, bandHeight)),
-                                 previous(cv::Rect(side, y, bandWidth, bandHeight)), result, row);
+    const double score = Searches().Search(current(cv::Rect(side, yc, bandWidth, bandHeight)),
+                                           previous(cv::Rect(side, y, bandWidth, bandHeight)), result, row);
     return score <= ConfirmLimit;
 }
 
@@ -276,16 +279,8 @@ int TemplateMatchStitcher::CalculateVerticalScrollOffset(const cv::Mat& previous
             return has && !Searches().Holds(frames.Search(), frames.Band(row));
         };
         if (!down && !up && searchedAnew(frames.HasDownBand(), frames.DownRow()) &&
-            searchedAnew(frames.HasUpBand(), frames.Top)) {
-            std::future<Match> upward;
-            try {
-                upward = std::async(std::launch::async, [&frames] { return TryMatchUp(frames); });
-            } catch (const std::system_error&) {
-                // No thread to spare: one after the other.
-            }
-            down = TryMatchDown(frames);
-            up = upward.valid() ? upward.get() : TryMatchUp(frames);
-        }
+            searchedAnew(frames.HasUpBand(), frames.Top))
+            RunSideBySide([&] { down = TryMatchDown(frames); }, [&] { up = TryMatchUp(frames); });
         // No preferred side, or it found nothing: the lower score of both.
         if (!down)
             down = TryMatchDown(frames);

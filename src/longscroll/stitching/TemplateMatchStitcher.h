@@ -12,8 +12,8 @@ namespace Ostrane::LongScroll {
 // next to one edge of the previous frame's moving area is searched for in
 // the current frame's, and a second band confirms the step. Sideways frames
 // are transposed so that all matching runs on rows. The last few band
-// searches are remembered with their pixels: the full estimate's chain asks
-// for the same ones again.
+// searches and confirmations are remembered with their pixels: the full
+// estimate's chain asks for the same ones again.
 class TemplateMatchStitcher
 {
 public:
