@@ -31,10 +31,18 @@ protected:
     }
 };
 
+// Where a dialog opens: wherever the window system puts it, or where the
+// row's window stood (a centred dialog maps under the pointer, which enters it).
+enum class FloorPlace
+{
+    Anywhere,
+    WhereItStood,
+};
+
 // The floor of a row's window, its plain copy made modal, and then also a
 // dialog with the program's icon, off the task switchers, each against a
 // plain widget of its size.
-inline void PrintDialogWindowFloors(const FirstPaintRow& row, int rounds)
+inline void PrintDialogWindowFloors(const FirstPaintRow& row, int rounds, FloorPlace place = FloorPlace::Anywhere)
 {
     const std::unique_ptr<QWidget> shown = row.Make();
     shown->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -54,6 +62,8 @@ inline void PrintDialogWindowFloors(const FirstPaintRow& row, int rounds)
                     copy->installEventFilter(&off);
                 }
                 copy->setWindowModality(Qt::ApplicationModal);
+                if (place == FloorPlace::WhereItStood)
+                    copy->move(shape.Tree.Geometry.topLeft());
                 const double ms = FirstPaint(*copy);
                 copy->removeEventFilter(&off);
                 return ms;
@@ -63,9 +73,10 @@ inline void PrintDialogWindowFloors(const FirstPaintRow& row, int rounds)
                 widget.resize(shape.Size);
                 return FirstPaint(widget);
             });
-        std::printf("  floor of %s as a %s: first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", shape.Name,
-                    whole ? "modal dialog with its icon, off the task switchers" : "modal window", medians.First,
-                    medians.Second, medians.First / std::max(medians.Second, 1e-6));
+        std::printf("  floor of %s as a %s%s: first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", shape.Name,
+                    whole ? "modal dialog with its icon, off the task switchers" : "modal window",
+                    place == FloorPlace::WhereItStood ? ", where it stood" : "", medians.First, medians.Second,
+                    medians.First / std::max(medians.Second, 1e-6));
     }
     UseProgramLook();
 }

@@ -2,9 +2,10 @@
 // widget of the same size, measured in the same run (target: at most 2
 // times). One row per window; a second argument keeps only the rows whose
 // name contains it. With TAMRIX_BENCH_FLOOR set, the floors follow, and the
-// preset editor's modal floor after them.
+// preset editor's floors as the modal dialog it is, where it stands, after them.
 //   tests/support/run-test --x11 -- build/bench/bench_RecordingWindows [rounds] [name]
 
+#include "DialogWindowFloors.h"
 #include "FirstPaintTiming.h"
 #include "ProgramLook.h"
 #include "core/recording/RecordPresets.h"
@@ -25,46 +26,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace {
-
-// The preset editor is a modal dialog: its native window takes the focus as
-// it is mapped and the focus widget paints again, which a plain window is
-// spared; centred, it also maps under the pointer, which enters it. Its
-// plain copy shown as a modal dialog where the editor stood, against a plain
-// widget of its size: the floor of a modal window with its content there.
-void PrintModalFloor(const Tamrix::Bench::FirstPaintRow& row, int rounds)
-{
-    using namespace Tamrix::Bench;
-    const std::unique_ptr<QWidget> shown = row.Make();
-    shown->setAttribute(Qt::WA_DeleteOnClose, false);
-    FirstPaint(*shown);
-    const FloorShape shape = ShapeOf(row.Name, *shown);
-    shown->close();
-    UsePlainFusion();
-    const MedianPair medians = AlternatingMedians(
-        rounds,
-        [&] {
-            const std::unique_ptr<QWidget> copy = BuildPlainWindow(shape.Tree);
-            copy->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-            copy->setWindowModality(Qt::ApplicationModal);
-            copy->move(shape.Tree.Geometry.topLeft());
-            const double ms = FirstPaint(*copy);
-            copy->close();
-            return ms;
-        },
-        [&] {
-            QWidget widget;
-            widget.resize(shape.Size);
-            return FirstPaint(widget);
-        });
-    std::printf("  modal floor of %s: its plain copy as a modal dialog where it stood, first paint: %.2f ms, "
-                "plain QWidget: %.2f ms, ratio %.2f\n",
-                shape.Name, medians.First, medians.Second, medians.First / std::max(medians.Second, 1e-6));
-    UseProgramLook();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -104,6 +65,6 @@ int main(int argc, char** argv)
         });
     Tamrix::Bench::PrintFirstPaintAgainstPlain(rows, rounds);
     if (Tamrix::Bench::FloorWanted() && !rows.empty() && std::strcmp(rows.front().Name, "RecordPresetEditWindow") == 0)
-        PrintModalFloor(rows.front(), rounds);
+        Tamrix::Bench::PrintDialogWindowFloors(rows.front(), rounds, Tamrix::Bench::FloorPlace::WhereItStood);
     return 0;
 }
