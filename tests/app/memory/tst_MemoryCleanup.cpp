@@ -180,6 +180,10 @@ void tst_MemoryCleanup::realReclaimRuns()
 
 void tst_MemoryCleanup::freedHeapPagesStayUntilTheCleanup()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator takes the place of glibc's and its thresholds.
+    QSKIP("glibc's allocator is not the one in use");
+#endif
     MemoryCleanup::FixAllocatorThreshold();
     MemoryCleanup::ReclaimNow();
     // Below the mmap threshold, from the heap, as a model's working tensor.
