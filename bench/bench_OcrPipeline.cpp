@@ -6,7 +6,7 @@
 // resident memory before, during and after the idle eviction; what the loaded
 // models and the runs keep, with the arena and memory patterns off and on.
 // Recognition is timed with glibc's own thresholds and again with the fixed
-// mmap and trim thresholds the program sets at start; a digest of every line's text,
+// mmap threshold the program sets at start; a digest of every line's text,
 // corners, edges and confidence shows whether two builds recognise alike. The
 // PP-OCRv4 models of the components cache stand in for the component.
 // The reading order and the paragraph joining on a synthetic 2,000-line page.
@@ -301,11 +301,10 @@ int main(int argc, char* argv[])
         std::printf("glibc's own mmap threshold:\n");
         RecognitionFigures(engine, small, rounds);
         RecognitionFigures(engine, large, rounds);
-        // Once set, the thresholds stay: what follows runs as the program does.
+        // Once set, the threshold stays: what follows runs as the program does.
         App::MemoryCleanup::FixAllocatorThreshold();
-        std::printf("mmap threshold fixed at %d KiB and trim threshold at %d MiB, as the program sets them at start:\n",
-                    App::MemoryCleanup::AllocatorMmapThreshold / 1024,
-                    App::MemoryCleanup::AllocatorTrimThreshold / (1024 * 1024));
+        std::printf("mmap threshold fixed at %d KiB, as the program sets it at start:\n",
+                    App::MemoryCleanup::AllocatorMmapThreshold / 1024);
         RecognitionFigures(engine, small, rounds);
         RecognitionFigures(engine, large, rounds);
         RecognitionFigures(engine, large, rounds, true);

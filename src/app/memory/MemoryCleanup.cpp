@@ -116,7 +116,6 @@ qint64 MemoryCleanup::ResidentBytes()
 void MemoryCleanup::FixAllocatorThreshold()
 {
     mallopt(M_MMAP_THRESHOLD, AllocatorMmapThreshold);
-    mallopt(M_TRIM_THRESHOLD, AllocatorTrimThreshold);
 }
 
 qint64 MemoryCleanup::SteadyNowMs()

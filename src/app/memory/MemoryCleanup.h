@@ -47,12 +47,8 @@ public:
     // Blocks below the threshold stay in the heap for reuse: the recognition
     // engine's working tensors of a few MiB, mapped and faulted in afresh on
     // every run under a lower one, made detection about three times slower.
-    // Freed pages at the heap's top stay too, until a clean-up trims them:
-    // glibc's own trim threshold (128 KiB) gave them back after every model
-    // run, and detection faulted its tensors in again, about twice as slow.
     static void FixAllocatorThreshold();
     static constexpr int AllocatorMmapThreshold = 16 << 20;
-    static constexpr int AllocatorTrimThreshold = 512 << 20;
 
 private:
     enum class Outcome

@@ -5,9 +5,6 @@
 #include <QApplication>
 #include <QTest>
 
-#include <cstdlib>
-#include <cstring>
-
 using Ostrane::App::MemoryCleanup;
 using Ostrane::Core::AppLogger;
 
@@ -29,9 +26,6 @@ struct CleanupRig
                           },
                           [this] { return Resident; }};
 };
-
-// Seen from outside, so the block is really allocated and written.
-char* volatile Escaped = nullptr;
 
 int LinesStartingWith(const QString& prefix)
 {
@@ -58,7 +52,6 @@ private slots:
     void infoLineSaysWhatWasGivenBack();
     void failingReclaimIsSwallowed();
     void realReclaimRuns();
-    void freedHeapPagesStayUntilTheCleanup();
 };
 
 void tst_MemoryCleanup::throttle_data()
@@ -176,30 +169,6 @@ void tst_MemoryCleanup::realReclaimRuns()
     MemoryCleanup cleanup([] { return false; });
     QVERIFY(cleanup.Force(QStringLiteral("SettingsClosed")));
     QVERIFY(!cleanup.Force(QStringLiteral("SettingsClosed")));
-}
-
-void tst_MemoryCleanup::freedHeapPagesStayUntilTheCleanup()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's allocator takes the place of glibc's and its thresholds.
-    QSKIP("glibc's allocator is not the one in use");
-#endif
-    MemoryCleanup::FixAllocatorThreshold();
-    MemoryCleanup::ReclaimNow();
-    // Below the mmap threshold, from the heap, as a model's working tensor.
-    constexpr qint64 block = 12 << 20;
-    const qint64 before = MemoryCleanup::ResidentBytes();
-    Escaped = static_cast<char*>(std::malloc(block));
-    QVERIFY(Escaped);
-    std::memset(Escaped, 1, block);
-    std::free(Escaped);
-    const qint64 freed = MemoryCleanup::ResidentBytes();
-    QVERIFY2(freed - before > block / 2,
-             qPrintable(QString::number((freed - before) >> 10) + QStringLiteral(" KiB kept")));
-    MemoryCleanup::ReclaimNow();
-    const qint64 trimmed = MemoryCleanup::ResidentBytes();
-    QVERIFY2(trimmed - before < block / 2,
-             qPrintable(QString::number((trimmed - before) >> 10) + QStringLiteral(" KiB kept")));
 }
 
 QTEST_MAIN(tst_MemoryCleanup)
