@@ -145,11 +145,16 @@ inline bool ClickControl(Ostrane::Windows::SettingsWindow& window, const QString
 // Shows the sidebar page (its nav button's name) and, when given, its tab.
 inline void OpenPage(Ostrane::Windows::SettingsWindow& window, const QString& page, const QString& tab = {})
 {
-    QWidget* panel = window.Control(QStringLiteral("Panel") + page.mid(6));
-    QVERIFY(panel);
-    if (panel->isHidden()) {
+    const QString panelName = QStringLiteral("Panel") + page.mid(6);
+    QVERIFY(window.Control(panelName));
+    // A page's first visit builds it in place of its stand-in, which is deleted: look it up each time.
+    const auto shown = [&window, &panelName] {
+        QWidget* panel = window.Control(panelName);
+        return panel && !panel->isHidden();
+    };
+    if (!shown()) {
         QVERIFY(ClickControl(window, page));
-        QTRY_VERIFY(!panel->isHidden());
+        QTRY_VERIFY(shown());
         QTRY_VERIFY(!window.ProgrammaticScroll());
     }
     if (tab.isEmpty())
