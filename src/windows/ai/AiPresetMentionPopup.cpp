@@ -15,6 +15,7 @@
 #include "windows/recording/RecordWindowAlpha.h"
 
 #include <QEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QScreen>
@@ -411,6 +412,9 @@ void AiPresetMentionPopup::PlacePanel()
         panel->setParent(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                     Qt::X11BypassWindowManagerHint);
         panel->setAttribute(Qt::WA_ShowWithoutActivating);
+        // Nothing shows the icon of a window the window manager never sees:
+        // the owner's would be converted and sent to the server as it is made.
+        panel->setWindowIcon(QIcon());
         m_panelNeverMapped = true;
         // Without a compositor the corners beside the frame show black
         // whether the window has alpha or not, and so does the shadow there:

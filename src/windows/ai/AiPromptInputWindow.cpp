@@ -357,11 +357,16 @@ void AiPromptInputWindow::showEvent(QShowEvent* event)
 void AiPromptInputWindow::paintEvent(QPaintEvent* event)
 {
     RecordWindowAlpha::PaintBackdrop(*this, *event);
+}
+
+void AiPromptInputWindow::PostWindowIcon()
+{
     if (m_iconPosted)
         return;
     // No task bar, pager or title shows the card's icon: it follows the
-    // first frame instead of holding it up (drawn into the window manager's
-    // icon sizes and sent to the server as the window is made).
+    // opening instead of holding up its first frame or taking from the
+    // sweep's (drawn into the window manager's icon sizes and sent to the
+    // server as the window is made).
     m_iconPosted = true;
     const QPointer<AiPromptInputWindow> self(this);
     Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Background, [self] {
@@ -461,8 +466,10 @@ void AiPromptInputWindow::PositionWindow()
 
 void AiPromptInputWindow::StartShimmerAnimation()
 {
-    if (ShimmerSweepOverlay == nullptr)
+    if (ShimmerSweepOverlay == nullptr) {
+        PostWindowIcon();
         return;
+    }
     m_shimmerX = ShimmerStartX;
     m_shimmerOpacity = 0;
     ShimmerSweepOverlay->show();
@@ -493,6 +500,7 @@ void AiPromptInputWindow::OnShimmerTick()
             m_shimmerTimer->stop();
         if (ShimmerSweepOverlay != nullptr)
             ShimmerSweepOverlay->hide();
+        PostWindowIcon();
     }
 }
 
