@@ -110,6 +110,8 @@ private:
     QLayout* BuildPromptBox();
     QWidget* BuildBottomBar();
     void FollowPromptHeight();
+    // PositionWindow with the pointer's place as readCursor gives it.
+    void PositionWindow(const std::function<bool(QPoint&)>& readCursor);
     // Without a compositor the transparent room around the card would show
     // black: the window is cut to the card.
     void UpdateWindowShape();
