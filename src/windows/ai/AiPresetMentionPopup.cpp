@@ -9,6 +9,7 @@
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/x11/NetWmStateEchoes.h"
 #include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
 #include "windows/ai/AiKeptTextBlock.h"
 #include "windows/ai/AiPresetMentionEntry.h"
 #include "windows/ai/AiPromptBoxText.h"
@@ -266,6 +267,9 @@ void AiPresetMentionPopup::Show(const QList<Core::AiPromptPreset>& matches)
     ClearButtons();
     const Parts& parts = Built();
     {
+        // The items share their look but for the highlight: each matches
+        // what the one before it has not.
+        const Themes::StyleMatchMemo matched;
         // Each item restyles once, in its place, instead of at each write.
         const Controls::StyleBatch once;
         auto* items = static_cast<QVBoxLayout*>(parts.Items->layout());
