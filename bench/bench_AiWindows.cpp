@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegion>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -178,24 +179,38 @@ void PrintFloorWithTexts(const Tamrix::Bench::FloorShape& shape, const std::func
 }
 
 // The card's empty prompt box paints its placeholder; the plain copy's
-// empty text box paints nothing.
+// empty text box paints nothing. The card also opens under the pointer,
+// whose entry the toolkit answers before the first paint, and without a
+// compositor it is cut to its rounded card: the second floor has both.
 void PrintCardFloorWithPlaceholder(int rounds)
 {
     Tamrix::Bench::FloorShape shape;
     QString placeholder;
+    QPoint at;
+    QRegion cut;
     {
         Ostrane::Windows::AiPromptInputWindow card;
         card.setAttribute(Qt::WA_DeleteOnClose, false);
         Tamrix::Bench::FirstPaint(card);
         shape = Tamrix::Bench::ShapeOf("AiPromptInputWindow with its placeholder", card);
         placeholder = card.TxtPromptInput->placeholderText();
+        at = card.pos();
+        cut = card.mask();
         card.close();
     }
+    const auto withPlaceholder = [&](QWidget& copy) {
+        for (auto* box : copy.findChildren<QPlainTextEdit*>())
+            box->setPlaceholderText(placeholder);
+    };
+    PrintFloorWithTexts(shape, withPlaceholder, rounds);
+    shape.Name = "AiPromptInputWindow with its placeholder, under the pointer and cut to its card";
     PrintFloorWithTexts(
         shape,
         [&](QWidget& copy) {
-            for (auto* box : copy.findChildren<QPlainTextEdit*>())
-                box->setPlaceholderText(placeholder);
+            withPlaceholder(copy);
+            copy.move(at);
+            if (!cut.isEmpty())
+                copy.setMask(cut);
         },
         rounds);
 }

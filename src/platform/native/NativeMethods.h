@@ -109,6 +109,27 @@ public:
 
     // ---- cursor, screen and monitors
     static bool GetCursorPos(QPoint& point);
+    // GetCursorPos in two halves: the question goes to the server as it is
+    // made and the answer is read at Take, so that other work runs while it
+    // travels. The calling thread's only.
+    class CursorPosQuery
+    {
+    public:
+        CursorPosQuery();
+        // An answer never taken is dropped.
+        ~CursorPosQuery();
+        CursorPosQuery(const CursorPosQuery&) = delete;
+        CursorPosQuery& operator=(const CursorPosQuery&) = delete;
+
+        // As GetCursorPos, once; false after the first.
+        bool Take(QPoint& point);
+
+    private:
+        X11::XcbConnection* m_connection = nullptr;
+        xcb_query_pointer_cookie_t m_cookie{};
+        // The error Take reports before the answer is read.
+        quint32 m_failure = 0;
+    };
     // KeyDownBit set while the key is down now. The left button (1), Shift
     // (16), Ctrl (17) and Alt (18, either side) come from the pointer's
     // state, any other key from the server's key map. 0 when unknown and on

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace Ostrane::Platform {
 namespace {
@@ -455,12 +456,34 @@ quint32 NativeMethods::GetWindowThreadProcessId(NativeHandle window)
 
 bool NativeMethods::GetCursorPos(QPoint& point)
 {
-    X11::XcbConnection* connection = BeginCall();
+    return CursorPosQuery().Take(point);
+}
+
+NativeMethods::CursorPosQuery::CursorPosQuery()
+    : m_connection(BeginCall())
+{
+    if (!m_connection) {
+        m_failure = t_lastError;
+        return;
+    }
+    m_cookie = xcb_query_pointer(m_connection->Raw(), m_connection->Root());
+    xcb_flush(m_connection->Raw());
+}
+
+NativeMethods::CursorPosQuery::~CursorPosQuery()
+{
+    if (m_connection)
+        xcb_discard_reply(m_connection->Raw(), m_cookie.sequence);
+}
+
+bool NativeMethods::CursorPosQuery::Take(QPoint& point)
+{
+    X11::XcbConnection* const connection = std::exchange(m_connection, nullptr);
+    t_lastError = std::exchange(m_failure, NativeError::NoReply);
     if (!connection)
         return false;
     xcb_generic_error_t* error = nullptr;
-    const X11::XcbReply<xcb_query_pointer_reply_t> reply(
-        xcb_query_pointer_reply(connection->Raw(), xcb_query_pointer(connection->Raw(), connection->Root()), &error));
+    const X11::XcbReply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(connection->Raw(), m_cookie, &error));
     if (!Succeeded(*connection, error) || !reply)
         return false;
     point = QPoint(reply->root_x, reply->root_y);

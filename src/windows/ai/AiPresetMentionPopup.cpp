@@ -9,12 +9,14 @@
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/x11/NetWmStateEchoes.h"
 #include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
 #include "windows/ai/AiKeptTextBlock.h"
 #include "windows/ai/AiPresetMentionEntry.h"
 #include "windows/ai/AiPromptBoxText.h"
 #include "windows/recording/RecordWindowAlpha.h"
 
 #include <QEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QScreen>
@@ -265,6 +267,9 @@ void AiPresetMentionPopup::Show(const QList<Core::AiPromptPreset>& matches)
     ClearButtons();
     const Parts& parts = Built();
     {
+        // The items share their look but for the highlight: each matches
+        // what the one before it has not.
+        const Themes::StyleMatchMemo matched;
         // Each item restyles once, in its place, instead of at each write.
         const Controls::StyleBatch once;
         auto* items = static_cast<QVBoxLayout*>(parts.Items->layout());
@@ -411,6 +416,9 @@ void AiPresetMentionPopup::PlacePanel()
         panel->setParent(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                     Qt::X11BypassWindowManagerHint);
         panel->setAttribute(Qt::WA_ShowWithoutActivating);
+        // Nothing shows the icon of a window the window manager never sees:
+        // the owner's would be converted and sent to the server as it is made.
+        panel->setWindowIcon(QIcon());
         m_panelNeverMapped = true;
         // Without a compositor the corners beside the frame show black
         // whether the window has alpha or not, and so does the shadow there:

@@ -330,6 +330,9 @@ void AiPromptInputWindow::setVisible(bool visible)
     // window is made where it shows, and no move of a made window comes
     // back from the server to be answered, nor its frame asked for.
     if (visible && !m_opened && !testAttribute(Qt::WA_WState_Created)) {
+        // The pointer's place travels from the server while the card is
+        // polished and laid out.
+        Platform::NativeMethods::CursorPosQuery cursor;
         // The measures read the styles the polish has just matched.
         const Themes::StyleMatchMemo matched;
         ensurePolished();
@@ -339,7 +342,7 @@ void AiPromptInputWindow::setVisible(bool visible)
         // measure of this layout instead of measuring again as it shows.
         if (auto* pill = qobject_cast<AiModelPill*>(CmbModelSelect))
             pill->KeepMeasureForFirstShow();
-        PositionWindow();
+        PositionWindow([&cursor](QPoint& point) { return cursor.Take(point); });
         m_placedBeforeShow = true;
     }
     QWidget::setVisible(visible);
@@ -357,11 +360,16 @@ void AiPromptInputWindow::showEvent(QShowEvent* event)
 void AiPromptInputWindow::paintEvent(QPaintEvent* event)
 {
     RecordWindowAlpha::PaintBackdrop(*this, *event);
+}
+
+void AiPromptInputWindow::PostWindowIcon()
+{
     if (m_iconPosted)
         return;
     // No task bar, pager or title shows the card's icon: it follows the
-    // first frame instead of holding it up (drawn into the window manager's
-    // icon sizes and sent to the server as the window is made).
+    // opening instead of holding up its first frame or taking from the
+    // sweep's (drawn into the window manager's icon sizes and sent to the
+    // server as the window is made).
     m_iconPosted = true;
     const QPointer<AiPromptInputWindow> self(this);
     Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Background, [self] {
@@ -431,6 +439,11 @@ void AiPromptInputWindow::OnWindowOpened()
 
 void AiPromptInputWindow::PositionWindow()
 {
+    PositionWindow(&Platform::NativeMethods::GetCursorPos);
+}
+
+void AiPromptInputWindow::PositionWindow(const std::function<bool(QPoint&)>& readCursor)
+{
     try {
         Services::AiPromptCardPlacementInput input;
         for (const QScreen* screen : QGuiApplication::screens())
@@ -440,7 +453,7 @@ void AiPromptInputWindow::PositionWindow()
             input.Primary = Physical(*primary);
         input.WindowScale = devicePixelRatioF();
         QPoint cursor;
-        if (Platform::NativeMethods::GetCursorPos(cursor))
+        if (readCursor(cursor))
             input.Cursor = cursor;
         input.WindowSize = QSizeF(size());
         if (const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Current())
@@ -461,8 +474,10 @@ void AiPromptInputWindow::PositionWindow()
 
 void AiPromptInputWindow::StartShimmerAnimation()
 {
-    if (ShimmerSweepOverlay == nullptr)
+    if (ShimmerSweepOverlay == nullptr) {
+        PostWindowIcon();
         return;
+    }
     m_shimmerX = ShimmerStartX;
     m_shimmerOpacity = 0;
     ShimmerSweepOverlay->show();
@@ -493,6 +508,7 @@ void AiPromptInputWindow::OnShimmerTick()
             m_shimmerTimer->stop();
         if (ShimmerSweepOverlay != nullptr)
             ShimmerSweepOverlay->hide();
+        PostWindowIcon();
     }
 }
 

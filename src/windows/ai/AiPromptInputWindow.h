@@ -110,9 +110,12 @@ private:
     QLayout* BuildPromptBox();
     QWidget* BuildBottomBar();
     void FollowPromptHeight();
+    // PositionWindow with the pointer's place as readCursor gives it.
+    void PositionWindow(const std::function<bool(QPoint&)>& readCursor);
     // Without a compositor the transparent room around the card would show
     // black: the window is cut to the card.
     void UpdateWindowShape();
+    void PostWindowIcon();
 
     void OnWindowOpened();
     void OnWindowClosed();
@@ -143,7 +146,7 @@ private:
     // toolkit's mask would cut in steps), to be uncut the same way.
     bool m_platformCut = false;
     bool m_activationAttached = false;
-    // The window icon is set once the first frame is painted.
+    // The window icon is set once the opening sweep is over.
     bool m_iconPosted = false;
     // A press outside the card while its drop-down was open.
     bool m_pressedOutsideMenu = false;

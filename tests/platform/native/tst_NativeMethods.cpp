@@ -69,6 +69,7 @@ private slots:
     void virtualScreenIsTheRoot_data();
     void virtualScreenIsTheRoot();
     void cursorPosition();
+    void cursorPositionAskedAheadOfItsAnswer();
     void keyStateFromThePointer_data();
     void keyStateFromThePointer();
     void windowFromPointSeesThroughInputTransparentWindows();
@@ -137,6 +138,27 @@ void tst_NativeMethods::cursorPosition()
     QPoint cursor;
     QVERIFY(NativeMethods::GetCursorPos(cursor));
     QCOMPARE(cursor, QPoint(321, 123));
+}
+
+void tst_NativeMethods::cursorPositionAskedAheadOfItsAnswer()
+{
+    auto* connection = NativeMethods::ThreadConnection();
+    QVERIFY(connection);
+    xcb_warp_pointer(connection->Raw(), XCB_NONE, connection->Root(), 0, 0, 0, 0, 222, 111);
+    {
+        NativeMethods::CursorPosQuery dropped;
+    }
+    NativeMethods::CursorPosQuery query;
+    // Other calls run on the connection before the answer is read.
+    QCOMPARE(NativeMethods::GetSystemMetrics(NativeMethods::SmCxVirtualScreen), 1280);
+    QPoint cursor;
+    QVERIFY(query.Take(cursor));
+    QCOMPARE(cursor, QPoint(222, 111));
+    QCOMPARE(NativeMethods::GetLastError(), NativeError::Success);
+    QVERIFY(!query.Take(cursor));
+    QCOMPARE(NativeMethods::GetLastError(), NativeError::NoReply);
+    QVERIFY(NativeMethods::GetCursorPos(cursor));
+    QCOMPARE(cursor, QPoint(222, 111));
 }
 
 void tst_NativeMethods::keyStateFromThePointer_data()

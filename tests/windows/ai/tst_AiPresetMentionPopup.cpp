@@ -11,6 +11,7 @@
 #include "controls/TextBlock.h"
 #include "core/settings/AppSettings.h"
 #include "support/TestSupport.h"
+#include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
 #include "themes/WorkspaceAi.h"
 #include "windows/ai/AiPresetMentionEntry.h"
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -129,6 +131,7 @@ private slots:
     void shadowByPlace_data();
     void shadowByPlace();
     void backInsideTheWindowCastsItsShadowAgain();
+    void ownWindowTakesNoIconFromItsOwner();
     void metricsLine();
 };
 
@@ -405,6 +408,18 @@ void tst_AiPresetMentionPopup::backInsideTheWindowCastsItsShadowAgain()
     QVERIFY(owner.popup->IsOpen());
     QVERIFY(!owner.popup->Panel()->isWindow());
     QCOMPARE(owner.popup->Frame()->BoxShadow(), ShadowInside(owner, true));
+}
+
+void tst_AiPresetMentionPopup::ownWindowTakesNoIconFromItsOwner()
+{
+    Owner owner(true, true);
+    owner.window.setWindowIcon(Ostrane::Themes::AppIcon::ForWindow(false));
+    owner.Type(u"@"_qs);
+    QVERIFY(owner.popup->Panel()->isWindow());
+    QVERIFY(owner.popup->Panel()->windowHandle());
+    // A window the window manager never sees shows no icon anywhere.
+    QVERIFY(owner.popup->Panel()->windowHandle()->icon().isNull());
+    QVERIFY(!owner.window.windowHandle()->icon().isNull());
 }
 
 void tst_AiPresetMentionPopup::metricsLine()

@@ -364,6 +364,8 @@ void tst_AiPromptInputWindow::shimmer()
     QCOMPARE(card->ShimmerX(), 528 * 1.2);
     QCOMPARE(card->ShimmerOpacity(), 0.0);
     QVERIFY(!card->ShimmerSweepOverlay->isVisible());
+    // The program's icon, once opened.
+    QTRY_VERIFY(!card->windowIcon().isNull());
 }
 
 void tst_AiPromptInputWindow::closingCleansUp()
