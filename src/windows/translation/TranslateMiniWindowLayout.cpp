@@ -123,24 +123,25 @@ void TranslateMiniWindow::BuildLayout()
 
 void TranslateMiniWindow::BuildHeader(QWidget* parent, QBoxLayout* rows)
 {
-    auto* header = new QWidget(parent);
-    rows->addWidget(header);
-    auto* columns = Bare(new QHBoxLayout(header), 0);
+    // A row of the card's layout, not a widget of its own: nothing shows,
+    // hides or paints the header as a whole.
+    auto* columns = Bare(new QHBoxLayout, 0);
+    rows->addLayout(columns);
     auto* pair = Bare(new QHBoxLayout, 7);
     columns->addLayout(pair, 1);
     const QString meta = QStringLiteral("OztTextTertiaryBrush");
-    TxtSourceLang = Meta(QStringLiteral("自动检测"), "TxtSourceLang", meta, header);
+    TxtSourceLang = Meta(QStringLiteral("自动检测"), "TxtSourceLang", meta, parent);
     pair->addWidget(TxtSourceLang);
-    pair->addWidget(Meta(QStringLiteral("→"), nullptr, meta, header));
-    TxtTargetLang = Meta(QStringLiteral("简体中文"), "TxtTargetLang", meta, header);
+    pair->addWidget(Meta(QStringLiteral("→"), nullptr, meta, parent));
+    TxtTargetLang = Meta(QStringLiteral("简体中文"), "TxtTargetLang", meta, parent);
     pair->addWidget(TxtTargetLang);
-    EngineSep = Meta(QStringLiteral("·"), "EngineSep", meta, header);
+    EngineSep = Meta(QStringLiteral("·"), "EngineSep", meta, parent);
     pair->addWidget(EngineSep);
-    TxtEngine = Meta(QStringLiteral("百度翻译"), "TxtEngine", QStringLiteral("OztBadgeTextBrush"), header, 500);
+    TxtEngine = Meta(QStringLiteral("百度翻译"), "TxtEngine", QStringLiteral("OztBadgeTextBrush"), parent, 500);
     pair->addWidget(TxtEngine);
     pair->addStretch(1);
 
-    BtnOpenEditor = new StyledButton(QStringLiteral("Button"), header);
+    BtnOpenEditor = new StyledButton(QStringLiteral("Button"), parent);
     BtnOpenEditor->setObjectName(QStringLiteral("BtnOpenEditor"));
     StyleClasses::Set(BtnOpenEditor, QStringLiteral("oztIconBtn"));
     BtnOpenEditor->setToolTip(QStringLiteral("在编辑窗口中打开（也可双击便签空白处）"));
@@ -271,12 +272,12 @@ QWidget* TranslateMiniWindow::StreamPairs()
 
 void TranslateMiniWindow::BuildFooter(QWidget* parent, QBoxLayout* rows)
 {
-    auto* footer = new QWidget(parent);
-    rows->addWidget(footer);
-    m_footerRow = Bare(new QHBoxLayout(footer), 6);
+    // A row of the card's layout, as the header.
+    m_footerRow = Bare(new QHBoxLayout, 6);
+    rows->addLayout(m_footerRow);
     // The copied mark comes before the text once it is built.
     TxtFooter =
-        Meta(QStringLiteral("双击空白处打开编辑窗"), "TxtFooter", QStringLiteral("OztTextTertiaryBrush"), footer);
+        Meta(QStringLiteral("双击空白处打开编辑窗"), "TxtFooter", QStringLiteral("OztTextTertiaryBrush"), parent);
     m_footerRow->addWidget(TxtFooter, 1, Qt::AlignVCenter);
 }
 
