@@ -196,11 +196,16 @@ TranslateMiniWindow* TranslateMiniWindow::ShowForText(const QString& text, const
         open->RefreshWith(text, settings, anchor);
         return open;
     }
+    // Asked before the popup is built: the answer travels while it is.
+    Platform::NativeMethods::CursorPosQuery cursor;
     auto* popup = new TranslateMiniWindow;
     OpenPopup() = popup;
     popup->m_sourceText = text;
     popup->TxtSource->setText(text);
     popup->SetupCommon(settings, anchor);
+    // Without an answer the placement asks again.
+    if (QPoint at; cursor.Take(at))
+        popup->m_cursor = at;
     popup->SetOpacity(0);
     popup->show();
     popup->activateWindow();
