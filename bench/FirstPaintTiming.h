@@ -80,13 +80,16 @@ protected:
 // Milliseconds from show until the window's first paint has run, through
 // the event loop as a user would see it. Out of line, so that a profile can
 // count what it runs (valgrind --toggle-collect).
-[[gnu::noinline]] inline double FirstPaint(QWidget& widget)
+// afterShow runs right after show, inside the timing (an activation, say).
+[[gnu::noinline]] inline double FirstPaint(QWidget& widget, const std::function<void()>& afterShow = {})
 {
     PaintWatch watch;
     widget.installEventFilter(&watch);
     QElapsedTimer timer;
     timer.start();
     widget.show();
+    if (afterShow)
+        afterShow();
     while (!watch.Painted)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     // The children paint in the same backing-store flush.

@@ -9,6 +9,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_OcrWindow [rounds] [--only NAME]
 //   tests/support/run-test --x11 -- build/bench/bench_OcrWindow [rounds] [--only NAME]
 
+#include "DialogWindowFloors.h"
 #include "FirstPaintTiming.h"
 #include "ProgramLook.h"
 #include "windows/ai/AiVisionResultWindow.h"
@@ -84,9 +85,19 @@ Tamrix::Bench::FloorShape WithPreviewText(Tamrix::Bench::FloorShape shape, const
     return shape;
 }
 
-// A floor as the toast's row times it: its plain copy is built inside the
-// timing, as Show builds the toast, then shown.
-void PrintBuiltFloor(const Tamrix::Bench::FloorShape& shape, int rounds)
+// How a built floor's copy is shown: as a plain frameless window, or as the
+// window the popup must be (a tool window titled as it is, off the task
+// switchers, where it stood, under the pointer, and activated as it shows).
+enum class BuiltFloorWindow
+{
+    Plain,
+    AsThePopup,
+};
+
+// A floor as the toast's and the popup's rows time them: the plain copy is
+// built inside the timing, as their entries build them, then shown.
+void PrintBuiltFloor(const Tamrix::Bench::FloorShape& shape, int rounds,
+                     BuiltFloorWindow kind = BuiltFloorWindow::Plain)
 {
     Tamrix::Bench::UsePlainFusion();
     const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
@@ -95,15 +106,30 @@ void PrintBuiltFloor(const Tamrix::Bench::FloorShape& shape, int rounds)
             QElapsedTimer timer;
             timer.start();
             const std::unique_ptr<QWidget> copy = Tamrix::Bench::BuildPlainWindow(shape.Tree);
+            Tamrix::Bench::OffTaskSwitchers off;
+            if (kind == BuiltFloorWindow::AsThePopup) {
+                copy->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+                copy->setWindowTitle(QStringLiteral("翻译"));
+                copy->move(shape.Tree.Geometry.topLeft());
+                copy->installEventFilter(&off);
+            }
             const double built = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-            return built + FirstPaint(*copy);
+            const double ms = built + FirstPaint(*copy, [&] {
+                                  if (kind == BuiltFloorWindow::AsThePopup)
+                                      copy->activateWindow();
+                              });
+            copy->removeEventFilter(&off);
+            return ms;
         },
         [&] {
             QWidget widget;
             widget.resize(shape.Size);
             return FirstPaint(widget);
         });
-    std::printf("  floor of %s, built and shown: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", shape.Name,
+    std::printf("  floor of %s, built and shown%s: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", shape.Name,
+                kind == BuiltFloorWindow::AsThePopup
+                    ? " as its window (tool window, titled, off the task switchers, where it stood, activated)"
+                    : "",
                 medians.First, medians.Second, medians.First / std::max(medians.Second, 1e-6));
     Tamrix::Bench::UseProgramLook();
 }
@@ -246,6 +272,10 @@ int main(int argc, char** argv)
         Tamrix::Bench::PrintFloors(shapes, rounds);
         if (wanted("OcrResultToastWindow"))
             PrintBuiltFloor(shapes.at(1), rounds);
+        if (wanted("TranslateMiniWindow")) {
+            PrintBuiltFloor(shapes.back(), rounds);
+            PrintBuiltFloor(shapes.back(), rounds, BuiltFloorWindow::AsThePopup);
+        }
     }
     return 0;
 }
