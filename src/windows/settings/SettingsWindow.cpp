@@ -153,6 +153,15 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     , m_fullInitialization(fullInitialization)
 {
     setObjectName(QStringLiteral("SettingsWindow"));
+    // A variant switch repaints the whole window. Connected before any
+    // control, this marks the border under it first: the controls' updates
+    // then fall inside that one rectangle instead of each growing the region
+    // Qt repaints. The window itself is opaque, and an opaque widget first in
+    // Qt's list would be painted once alone and again with the rest.
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        if (isVisible() && m_frameRoot)
+            m_frameRoot->parentWidget()->update();
+    });
     setWindowTitle(QStringLiteral("设置 - Tamrix"));
     // The layout's own title bar takes the place of the system caption.
     setWindowFlag(Qt::FramelessWindowHint);
