@@ -193,6 +193,9 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     if (!m_fullInitialization) {
         m_loading = true;
         SetNavActiveOnly(m_startPage.value_or(SettingsPage::Overview));
+        // Its palette is its own and follows a switch here.
+        connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
+                &SettingsWindow::FollowVariantBackground);
         return;
     }
 
@@ -211,8 +214,7 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
         // The actions page's rows are styled controls and recolour themselves.
         // The palette reaches every child: a hidden window takes it as it shows.
-        if (m_backgroundRecolour.RunNow(this))
-            RefreshWindowBackground();
+        FollowVariantBackground();
         UpdateAppIcons();
     });
 }
@@ -925,11 +927,21 @@ void SettingsWindow::CenterOnScreen()
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
+void SettingsWindow::FollowVariantBackground()
+{
+    if (m_backgroundRecolour.RunNow(this))
+        RefreshWindowBackground();
+}
+
 void SettingsWindow::RefreshWindowBackground()
 {
     const QColor background = Themes::ThemeResolver::Instance().BrushColorOr(this, QStringLiteral("OztTitleBarBrush"),
                                                                              palette().color(QPalette::Window));
-    QPalette p = palette();
+    // Every role the application palette themes is the window's own: a
+    // switch changes that palette first, which then stops at this window
+    // instead of spreading through its tree (a hidden one's too) before
+    // this one spreads again.
+    QPalette p = QApplication::palette();
     p.setColor(QPalette::Window, background);
     setPalette(p);
     setAutoFillBackground(true);
