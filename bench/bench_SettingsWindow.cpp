@@ -360,6 +360,11 @@ void OwnStylesAndVariantSwitch(int rounds)
         QCoreApplication::processEvents();
         return ms;
     });
+    // The same full repaint with nothing changed, in dark: what the dark
+    // look itself costs to paint.
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+    QCoreApplication::processEvents();
+    const double darkRepaint = Median(rounds, [&] { return TimedRepaint(window); });
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
     QCoreApplication::processEvents();
     // The switch's floor: the same full repaint with nothing changed.
@@ -370,6 +375,8 @@ void OwnStylesAndVariantSwitch(int rounds)
     std::printf("  of the switch, re-resolve alone: %.2f ms; a repaint alone of the unchanged window: %.2f ms, "
                 "ratio %.2f to its build\n",
                 resolveAlone, repaintAlone, repaintAlone / std::max(build, 1e-6));
+    std::printf("  a repaint alone of the unchanged dark window: %.2f ms, ratio %.2f to its build\n", darkRepaint,
+                darkRepaint / std::max(build, 1e-6));
     window.close();
 }
 

@@ -153,6 +153,15 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     , m_fullInitialization(fullInitialization)
 {
     setObjectName(QStringLiteral("SettingsWindow"));
+    // A variant switch repaints the whole window. Connected before any
+    // control, this marks the border under it first: the controls' updates
+    // then fall inside that one rectangle instead of each growing the region
+    // Qt repaints. The window itself is opaque, and an opaque widget first in
+    // Qt's list would be painted once alone and again with the rest.
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        if (isVisible() && m_frameRoot)
+            m_frameRoot->parentWidget()->update();
+    });
     setWindowTitle(QStringLiteral("设置 - Tamrix"));
     // The layout's own title bar takes the place of the system caption.
     setWindowFlag(Qt::FramelessWindowHint);
@@ -184,6 +193,9 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     if (!m_fullInitialization) {
         m_loading = true;
         SetNavActiveOnly(m_startPage.value_or(SettingsPage::Overview));
+        // Its palette is its own and follows a switch here.
+        connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
+                &SettingsWindow::FollowVariantBackground);
         return;
     }
 
@@ -202,8 +214,7 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
         // The actions page's rows are styled controls and recolour themselves.
         // The palette reaches every child: a hidden window takes it as it shows.
-        if (m_backgroundRecolour.RunNow(this))
-            RefreshWindowBackground();
+        FollowVariantBackground();
         UpdateAppIcons();
     });
 }
@@ -916,11 +927,21 @@ void SettingsWindow::CenterOnScreen()
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
+void SettingsWindow::FollowVariantBackground()
+{
+    if (m_backgroundRecolour.RunNow(this))
+        RefreshWindowBackground();
+}
+
 void SettingsWindow::RefreshWindowBackground()
 {
     const QColor background = Themes::ThemeResolver::Instance().BrushColorOr(this, QStringLiteral("OztTitleBarBrush"),
                                                                              palette().color(QPalette::Window));
-    QPalette p = palette();
+    // Every role the application palette themes is the window's own: a
+    // switch changes that palette first, which then stops at this window
+    // instead of spreading through its tree (a hidden one's too) before
+    // this one spreads again.
+    QPalette p = QApplication::palette();
     p.setColor(QPalette::Window, background);
     setPalette(p);
     setAutoFillBackground(true);

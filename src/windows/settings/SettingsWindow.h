@@ -413,6 +413,8 @@ private:
     void CloseWindow();
     void CenterOnScreen();
     void RefreshWindowBackground();
+    // After a variant switch: the background now when shown, else as it shows.
+    void FollowVariantBackground();
     const QIcon& AppIconOf(bool dark);
     bool TrapConfirmationTab(QKeyEvent* key);
     void OnNavClick(SettingsPage page);
