@@ -182,12 +182,15 @@ void PrintFloorWithTexts(const Tamrix::Bench::FloorShape& shape, const std::func
 // empty text box paints nothing. The card also opens under the pointer,
 // whose entry the toolkit answers before the first paint, and without a
 // compositor it is cut to its rounded card: the second floor has both.
+// The third also names its window as the card does, a title the toolkit
+// converts for the older title property as the window is made.
 void PrintCardFloorWithPlaceholder(int rounds)
 {
     Tamrix::Bench::FloorShape shape;
     QString placeholder;
     QPoint at;
     QRegion cut;
+    QString title;
     {
         Ostrane::Windows::AiPromptInputWindow card;
         card.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -196,6 +199,7 @@ void PrintCardFloorWithPlaceholder(int rounds)
         placeholder = card.TxtPromptInput->placeholderText();
         at = card.pos();
         cut = card.mask();
+        title = card.windowTitle();
         card.close();
     }
     const auto withPlaceholder = [&](QWidget& copy) {
@@ -203,14 +207,20 @@ void PrintCardFloorWithPlaceholder(int rounds)
             box->setPlaceholderText(placeholder);
     };
     PrintFloorWithTexts(shape, withPlaceholder, rounds);
+    const auto underPointerAndCut = [&](QWidget& copy) {
+        withPlaceholder(copy);
+        copy.move(at);
+        if (!cut.isEmpty())
+            copy.setMask(cut);
+    };
     shape.Name = "AiPromptInputWindow with its placeholder, under the pointer and cut to its card";
+    PrintFloorWithTexts(shape, underPointerAndCut, rounds);
+    shape.Name = "AiPromptInputWindow with its placeholder, under the pointer, cut to its card and titled";
     PrintFloorWithTexts(
         shape,
         [&](QWidget& copy) {
-            withPlaceholder(copy);
-            copy.move(at);
-            if (!cut.isEmpty())
-                copy.setMask(cut);
+            underPointerAndCut(copy);
+            copy.setWindowTitle(title);
         },
         rounds);
 }
