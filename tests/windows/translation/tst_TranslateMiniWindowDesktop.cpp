@@ -184,6 +184,45 @@ private slots:
         delete editor;
     }
 
+    // Real keys typed as soon as the new popup has the focus act on it.
+    void itsKeysActOnceItHasTheFocus_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Escape closes") << u"Escape"_qs << u"before"_qs << true;
+        QTest::newRow("Ctrl+C copies the translation") << u"ctrl+c"_qs << u"好"_qs << false;
+        QTest::newRow("Ctrl+Shift+C copies the source") << u"ctrl+shift+c"_qs << u"fine"_qs << false;
+    }
+
+    void itsKeysActOnceItHasTheFocus()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, copied);
+        QFETCH(bool, closes);
+        m_server->Enqueue(Tamrix::Test::FreeServiceAnswer(u"{\"segments\":[{\"id\":0,\"text\":\"好\"}]}"_qs));
+        ClipboardService::SetText(u"before"_qs);
+        AppSettings settings;
+        settings.TranslateProvider = u"BilibiliIndex"_qs;
+        settings.TranslateMiniWindowAutoClose = false;
+        settings.TranslateMiniWindowAutoCopy = false;
+        QVERIFY(MovePointer(QPoint(200, 150)));
+        TranslationFlow::DispatchOcrText(u"fine"_qs, settings, QRect(800, 100, 200, 60));
+        QPointer<TranslateMiniWindow> popup = TranslateMiniWindow::Open();
+        QVERIFY(popup);
+        QVERIFY(QTest::qWaitFor([&] { return popup->Result().has_value(); }, Long));
+        QVERIFY(QTest::qWaitFor([&] { return popup->isActiveWindow(); }, Long));
+        QVERIFY(Tamrix::Test::RunXdotool({u"key"_qs, keys}));
+        if (closes) {
+            QVERIFY(QTest::qWaitFor([&] { return !popup; }, Long));
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return ClipboardService::TryGetText() == std::optional<QString>(copied); },
+                                    Long));
+            QVERIFY(popup && !popup->IsClosing());
+        }
+        QCOMPARE(ClipboardService::TryGetText(), std::optional<QString>(copied));
+    }
+
     void opensBesideThePointerStreamsAndClosesOnAClickElsewhere()
     {
         // Somewhere else to click, away from the popup.
