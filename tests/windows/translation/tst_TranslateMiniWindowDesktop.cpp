@@ -221,6 +221,10 @@ private slots:
             QVERIFY(popup && !popup->IsClosing());
         }
         QCOMPARE(ClipboardService::TryGetText(), std::optional<QString>(copied));
+        // The next request opens a popup of its own instead of refilling this one.
+        if (popup)
+            popup->close();
+        QVERIFY(QTest::qWaitFor([&] { return !popup; }, Long));
     }
 
     void opensBesideThePointerStreamsAndClosesOnAClickElsewhere()
