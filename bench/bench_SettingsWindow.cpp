@@ -334,11 +334,35 @@ double UntilSettingsRepainted(const std::function<void()>& change)
     return UntilSettingsRepainted([&window] { window.update(); });
 }
 
+// A palette change to the copy's repaint. Out of line, for a profile.
+[[gnu::noinline]] double TimedPaletteSwitch(const QWidget& copy, const std::function<void()>& change)
+{
+    return UntilRepainted([&copy](const QObject* watched) { return watched == &copy; }, change);
+}
+
+// from with every role its own, as a window palette that holds them all.
+QPalette EveryRoleOwn(const QPalette& from)
+{
+    QPalette own;
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            if (role == QPalette::NoRole)
+                continue;
+            const auto colorGroup = static_cast<QPalette::ColorGroup>(group);
+            const auto colorRole = static_cast<QPalette::ColorRole>(role);
+            own.setBrush(colorGroup, colorRole, from.brush(colorGroup, colorRole));
+        }
+    }
+    return own;
+}
+
 // The switch's floor: the shown window's visible tree as plain Qt widgets
 // under Fusion, shown, the application palette switched from the program's
 // light palette to its dark one, to the copy's repaint; against our window's
-// build and the copy's own build, the three in turn. Every widget alive
-// takes the application palette's change, as in our own switch.
+// build and the copy's own build, in turn. Every widget alive takes the
+// application palette's change, as in our own switch. Then the same with
+// the copy's window palette switched instead, as our window's palette holds
+// every themed role and spreads through its tree.
 void PrintSwitchFloor(const Tamrix::Bench::PlainNode& tree, const SettingsWindow::Environment& styled, int rounds)
 {
     using Ostrane::Themes::ThemeResolver;
@@ -349,6 +373,8 @@ void PrintSwitchFloor(const Tamrix::Bench::PlainNode& tree, const SettingsWindow
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
     QCoreApplication::processEvents();
     const QPalette light = QApplication::palette();
+    const QPalette lightOwn = EveryRoleOwn(light);
+    const QPalette darkOwn = EveryRoleOwn(dark);
 
     // Fusion on the copy alone: our window builds under the program's look
     // in the same rounds.
@@ -362,14 +388,19 @@ void PrintSwitchFloor(const Tamrix::Bench::PlainNode& tree, const SettingsWindow
     };
     const std::unique_ptr<QWidget> shown = buildCopy();
     FirstPaint(*shown);
-    const auto isCopy = [window = shown.get()](const QObject* watched) { return watched == window; };
 
     std::vector<double> switches;
+    std::vector<double> windowSwitches;
     std::vector<double> builds;
     std::vector<double> copyBuilds;
     for (int i = 0; i <= rounds; ++i) {
-        const double switched = UntilRepainted(isCopy, [&] { QApplication::setPalette(dark); });
+        const double switched = TimedPaletteSwitch(*shown, [&] { QApplication::setPalette(dark); });
         QApplication::setPalette(light);
+        QCoreApplication::processEvents();
+        shown->setPalette(lightOwn);
+        QCoreApplication::processEvents();
+        const double windowSwitched = TimedPaletteSwitch(*shown, [&] { shown->setPalette(darkOwn); });
+        shown->setPalette(QPalette()); // back to the application's
         QCoreApplication::processEvents();
         const double built = TimedBuild(styled);
         QElapsedTimer timer;
@@ -379,6 +410,7 @@ void PrintSwitchFloor(const Tamrix::Bench::PlainNode& tree, const SettingsWindow
         if (i == 0) // the first round warms up
             continue;
         switches.push_back(switched);
+        windowSwitches.push_back(windowSwitched);
         builds.push_back(built);
         copyBuilds.push_back(copyBuilt);
     }
@@ -388,6 +420,7 @@ void PrintSwitchFloor(const Tamrix::Bench::PlainNode& tree, const SettingsWindow
     for (const auto& [kind, count] : kinds)
         widgets += count;
     const double switchMedian = Percentile(switches, 0.5);
+    const double windowSwitchMedian = Percentile(windowSwitches, 0.5);
     const double buildMedian = Percentile(builds, 0.5);
     const double copyBuildMedian = Percentile(copyBuilds, 0.5);
     std::printf("  floor of the switch: its %d visible widgets as plain Qt widgets under Fusion, light-to-dark "
@@ -395,6 +428,10 @@ void PrintSwitchFloor(const Tamrix::Bench::PlainNode& tree, const SettingsWindow
                 widgets, switchMedian, buildMedian, switchMedian / std::max(buildMedian, 1e-6));
     std::printf("  floor of the switch against the copy's own build: %.2f ms, ratio %.2f\n", copyBuildMedian,
                 switchMedian / std::max(copyBuildMedian, 1e-6));
+    std::printf("  floor of the switch by the copy's window palette (every role its own), light to dark: %.2f ms, "
+                "ratio %.2f to our window's build, %.2f to the copy's own build\n",
+                windowSwitchMedian, windowSwitchMedian / std::max(buildMedian, 1e-6),
+                windowSwitchMedian / std::max(copyBuildMedian, 1e-6));
 }
 
 // The window's own styles against the workspace sheets alone, and a variant
