@@ -13,7 +13,9 @@
 // The window built with its own styles against the same window with only
 // the workspace sheets (target: at most 1.5 times), and a light-to-dark
 // switch of the shown window, to its repaint, against that build (target:
-// at most 0.5 times).
+// at most 0.5 times). With TAMRIX_BENCH_FLOOR set, the switch's floor as
+// well: the shown window's visible tree as plain Qt widgets under Fusion,
+// switched from the light to the dark palette, against the same build.
 //   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds]
 //   [saves|switch|shows|pages|actions|updates|floor]
 // ("saves": only the AutoSaveSettings row; "switch": only the own styles and
