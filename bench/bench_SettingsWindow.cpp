@@ -13,7 +13,9 @@
 // The window built with its own styles against the same window with only
 // the workspace sheets (target: at most 1.5 times), and a light-to-dark
 // switch of the shown window, to its repaint, against that build (target:
-// at most 0.5 times).
+// at most 0.5 times). With TAMRIX_BENCH_FLOOR set, the switch's floor as
+// well: the shown window's visible tree as plain Qt widgets under Fusion,
+// switched from the light to the dark palette, against the same build.
 //   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds]
 //   [saves|switch|shows|pages|actions|updates|floor]
 // ("saves": only the AutoSaveSettings row; "switch": only the own styles and
@@ -42,6 +44,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -74,20 +79,31 @@ double Percentile(std::vector<double> samples, double fraction)
     return samples[std::min(index, samples.size() - 1)];
 }
 
-// Sees the first paint of any settings window.
-class SettingsPaintWatch : public QObject
+// Sees a paint of the window isTheWindow tells.
+class WindowPaintWatch : public QObject
 {
 public:
+    explicit WindowPaintWatch(std::function<bool(const QObject*)> isTheWindow)
+        : m_isTheWindow(std::move(isTheWindow))
+    {}
     bool Painted = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && qobject_cast<SettingsWindow*>(watched))
+        if (event->type() == QEvent::Paint && m_isTheWindow(watched))
             Painted = true;
         return false;
     }
+
+private:
+    std::function<bool(const QObject*)> m_isTheWindow;
 };
+
+bool IsSettingsWindow(const QObject* watched)
+{
+    return qobject_cast<const SettingsWindow*>(watched);
+}
 
 // Sees the first paint of a page's panel or of anything inside it; the
 // panel is looked up at each paint, as a page is built on its first visit.
@@ -196,7 +212,7 @@ void SeedThreeGroupCards()
 double ShowOnceToFirstPaint(Ostrane::App::App& app, bool openStats, std::optional<Ostrane::Windows::SettingsPage> page,
                             QSize& size, bool* skyAnimated = nullptr)
 {
-    SettingsPaintWatch watch;
+    WindowPaintWatch watch(IsSettingsWindow);
     qApp->installEventFilter(&watch);
     QElapsedTimer timer;
     timer.start();
@@ -284,10 +300,10 @@ double Build(int rounds, const SettingsWindow::Environment& environment)
 // has taken the frame before first: a paint into the shared image waits
 // until the server has read the last one out of it, and that wait belongs
 // to the frame before.
-double UntilSettingsRepainted(const std::function<void()>& change)
+double UntilRepainted(const std::function<bool(const QObject*)>& isTheWindow, const std::function<void()>& change)
 {
     QGuiApplication::sync();
-    SettingsPaintWatch watch;
+    WindowPaintWatch watch(isTheWindow);
     qApp->installEventFilter(&watch);
     QElapsedTimer timer;
     timer.start();
@@ -298,6 +314,11 @@ double UntilSettingsRepainted(const std::function<void()>& change)
     const double ms = Elapsed(timer);
     qApp->removeEventFilter(&watch);
     return ms;
+}
+
+double UntilSettingsRepainted(const std::function<void()>& change)
+{
+    return UntilRepainted(IsSettingsWindow, change);
 }
 
 // A light-to-dark switch of the shown window to the end of its repaint.
@@ -313,6 +334,106 @@ double UntilSettingsRepainted(const std::function<void()>& change)
 [[gnu::noinline]] double TimedRepaint(QWidget& window)
 {
     return UntilSettingsRepainted([&window] { window.update(); });
+}
+
+// A palette change to the copy's repaint. Out of line, for a profile.
+[[gnu::noinline]] double TimedPaletteSwitch(const QWidget& copy, const std::function<void()>& change)
+{
+    return UntilRepainted([&copy](const QObject* watched) { return watched == &copy; }, change);
+}
+
+// from with every role its own, as a window palette that holds them all.
+QPalette EveryRoleOwn(const QPalette& from)
+{
+    QPalette own;
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            if (role == QPalette::NoRole)
+                continue;
+            const auto colorGroup = static_cast<QPalette::ColorGroup>(group);
+            const auto colorRole = static_cast<QPalette::ColorRole>(role);
+            own.setBrush(colorGroup, colorRole, from.brush(colorGroup, colorRole));
+        }
+    }
+    return own;
+}
+
+// The switch's floor: the shown window's visible tree as plain Qt widgets
+// under Fusion, shown, the application palette switched from the program's
+// light palette to its dark one, to the copy's repaint; against our window's
+// build and the copy's own build, in turn. Every widget alive takes the
+// application palette's change, as in our own switch. Then the same with
+// the copy's window palette switched instead, as our window's palette holds
+// every themed role and spreads through its tree.
+void PrintSwitchFloor(const Tamrix::Bench::PlainNode& tree, const SettingsWindow::Environment& styled, int rounds)
+{
+    using Ostrane::Themes::ThemeResolver;
+    using Ostrane::Themes::ThemeVariant;
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+    QCoreApplication::processEvents();
+    const QPalette dark = QApplication::palette();
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+    QCoreApplication::processEvents();
+    const QPalette light = QApplication::palette();
+    const QPalette lightOwn = EveryRoleOwn(light);
+    const QPalette darkOwn = EveryRoleOwn(dark);
+
+    // Fusion on the copy alone: our window builds under the program's look
+    // in the same rounds.
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const auto buildCopy = [&] {
+        std::unique_ptr<QWidget> copy = Tamrix::Bench::BuildPlainWindow(tree);
+        copy->setStyle(fusion.get());
+        for (QWidget* child : copy->findChildren<QWidget*>())
+            child->setStyle(fusion.get());
+        return copy;
+    };
+    const std::unique_ptr<QWidget> shown = buildCopy();
+    FirstPaint(*shown);
+
+    std::vector<double> switches;
+    std::vector<double> windowSwitches;
+    std::vector<double> builds;
+    std::vector<double> copyBuilds;
+    for (int i = 0; i <= rounds; ++i) {
+        const double switched = TimedPaletteSwitch(*shown, [&] { QApplication::setPalette(dark); });
+        QApplication::setPalette(light);
+        QCoreApplication::processEvents();
+        shown->setPalette(lightOwn);
+        QCoreApplication::processEvents();
+        const double windowSwitched = TimedPaletteSwitch(*shown, [&] { shown->setPalette(darkOwn); });
+        shown->setPalette(QPalette()); // back to the application's
+        QCoreApplication::processEvents();
+        const double built = TimedBuild(styled);
+        QElapsedTimer timer;
+        timer.start();
+        const std::unique_ptr<QWidget> copy = buildCopy();
+        const double copyBuilt = Elapsed(timer);
+        if (i == 0) // the first round warms up
+            continue;
+        switches.push_back(switched);
+        windowSwitches.push_back(windowSwitched);
+        builds.push_back(built);
+        copyBuilds.push_back(copyBuilt);
+    }
+    std::map<Tamrix::Bench::PlainNode::Kind, int> kinds;
+    tree.Count(kinds);
+    int widgets = 0;
+    for (const auto& [kind, count] : kinds)
+        widgets += count;
+    const double switchMedian = Percentile(switches, 0.5);
+    const double windowSwitchMedian = Percentile(windowSwitches, 0.5);
+    const double buildMedian = Percentile(builds, 0.5);
+    const double copyBuildMedian = Percentile(copyBuilds, 0.5);
+    std::printf("  floor of the switch: its %d visible widgets as plain Qt widgets under Fusion, light-to-dark "
+                "application palette to the copy's repaint: %.2f ms, our window's build %.2f ms, ratio %.2f\n",
+                widgets, switchMedian, buildMedian, switchMedian / std::max(buildMedian, 1e-6));
+    std::printf("  floor of the switch against the copy's own build: %.2f ms, ratio %.2f\n", copyBuildMedian,
+                switchMedian / std::max(copyBuildMedian, 1e-6));
+    std::printf("  floor of the switch by the copy's window palette (every role its own), light to dark: %.2f ms, "
+                "ratio %.2f to our window's build, %.2f to the copy's own build\n",
+                windowSwitchMedian, windowSwitchMedian / std::max(buildMedian, 1e-6),
+                windowSwitchMedian / std::max(copyBuildMedian, 1e-6));
 }
 
 // The window's own styles against the workspace sheets alone, and a variant
@@ -335,8 +456,8 @@ void OwnStylesAndVariantSwitch(int rounds)
     // falling inside the timing is no part of the switch.
     SettingsWindow::Environment still = styled;
     still.SystemMotionEnabled = [] { return false; };
-    SettingsWindow window(false, std::nullopt, true, still);
-    FirstPaint(window);
+    auto window = std::make_unique<SettingsWindow>(false, std::nullopt, true, still);
+    FirstPaint(*window);
     // The switch and the build in turn: a change of the machine's load
     // between them touches both.
     const Tamrix::Bench::MedianPair switched = Tamrix::Bench::AlternatingMedians(
@@ -364,11 +485,11 @@ void OwnStylesAndVariantSwitch(int rounds)
     // look itself costs to paint.
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
     QCoreApplication::processEvents();
-    const double darkRepaint = Median(rounds, [&] { return TimedRepaint(window); });
+    const double darkRepaint = Median(rounds, [&] { return TimedRepaint(*window); });
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
     QCoreApplication::processEvents();
     // The switch's floor: the same full repaint with nothing changed.
-    const double repaintAlone = Median(rounds, [&] { return TimedRepaint(window); });
+    const double repaintAlone = Median(rounds, [&] { return TimedRepaint(*window); });
     std::printf("Light-to-dark switch of the shown window to its repaint: %.2f ms, its build %.2f ms, "
                 "ratio %.2f (target <= 0.5)\n",
                 toDark, build, toDark / std::max(build, 1e-6));
@@ -377,7 +498,12 @@ void OwnStylesAndVariantSwitch(int rounds)
                 resolveAlone, repaintAlone, repaintAlone / std::max(build, 1e-6));
     std::printf("  a repaint alone of the unchanged dark window: %.2f ms, ratio %.2f to its build\n", darkRepaint,
                 darkRepaint / std::max(build, 1e-6));
-    window.close();
+    window->close();
+    if (!Tamrix::Bench::FloorWanted())
+        return;
+    const Tamrix::Bench::PlainNode tree = Tamrix::Bench::DescribePlain(*window, *window);
+    window.reset();
+    PrintSwitchFloor(tree, styled, rounds);
 }
 
 // Page switches, motion off: every page but the start page, on the first
