@@ -220,6 +220,9 @@ void tst_StickerWindowModes::thumbnailKeepsThePictureInPlace()
     QVERIFY(sticker->IsThumbnailSizeGiven());
     QCOMPARE(sticker->WindowRectPx(), QRect(494, 304, 222, 212));
     QCOMPARE(sticker->ThumbnailViewportOffset(), QPointF(-410, -220));
+    // Until the server has applied the new frame, a pixel can show the
+    // picture once and the backdrop the next time it is read.
+    QTRY_COMPARE_WITH_TIMEOUT(sticker->geometry(), QRect(494, 304, 222, 212), ScreenWaitMs);
     for (const QPoint& screen : {QPoint(530, 340), QPoint(650, 450)})
         QTRY_COMPARE_WITH_TIMEOUT(RootPixel(screen.x(), screen.y()), picture.pixelColor(screen - QPoint(100, 100)),
                                   ScreenWaitMs);
