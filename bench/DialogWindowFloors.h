@@ -68,11 +68,7 @@ inline void PrintDialogWindowFloors(const FirstPaintRow& row, int rounds, FloorP
                 copy->removeEventFilter(&off);
                 return ms;
             },
-            [&] {
-                QWidget widget;
-                widget.resize(shape.Size);
-                return FirstPaint(widget);
-            });
+            [&] { return PlainFirstPaint(shape.Size); });
         std::printf("  floor of %s as a %s%s: first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", shape.Name,
                     whole ? "modal dialog with its icon, off the task switchers" : "modal window",
                     place == FloorPlace::WhereItStood ? ", where it stood" : "", medians.First, medians.Second,

@@ -99,6 +99,15 @@ protected:
     return ms;
 }
 
+// The first paint of a plain widget of size, the baseline every row is
+// read against.
+inline double PlainFirstPaint(QSize size)
+{
+    QWidget widget;
+    widget.resize(size);
+    return FirstPaint(widget);
+}
+
 // One window of a first-paint table: its name and how to make it.
 struct FirstPaintRow
 {
@@ -145,11 +154,7 @@ inline void PrintFloors(const std::vector<FloorShape>& shapes, int rounds)
                 const std::unique_ptr<QWidget> copy = BuildPlainWindow(shape.Tree);
                 return FirstPaint(*copy);
             },
-            [&] {
-                QWidget widget;
-                widget.resize(shape.Size);
-                return FirstPaint(widget);
-            });
+            [&] { return PlainFirstPaint(shape.Size); });
         std::map<PlainNode::Kind, int> kinds;
         shape.Tree.Count(kinds);
         int widgets = 0;
@@ -193,11 +198,7 @@ inline void PrintFirstPaintAgainstPlain(const std::vector<FirstPaintRow>& rows, 
                 shown->close();
                 return ms;
             },
-            [&] {
-                QWidget widget;
-                widget.resize(size);
-                return FirstPaint(widget);
-            });
+            [&] { return PlainFirstPaint(size); });
         std::printf("%s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n", row.Name,
                     size.width(), size.height(), medians.First, medians.Second,
                     medians.First / std::max(medians.Second, 1e-6));

@@ -126,11 +126,7 @@ void PrintMentionPopupOverCardAgainstPlain(int rounds)
     QSize size; // set by each popup sample before its plain one
     const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
         rounds, [&] { return MentionPopupOverCardFirstPaint(size); },
-        [&] {
-            QWidget widget;
-            widget.resize(size);
-            return Tamrix::Bench::FirstPaint(widget);
-        });
+        [&] { return Tamrix::Bench::PlainFirstPaint(size); });
     std::printf("AiPresetMentionPopup own window over the prompt card (%dx%d) first paint: %.2f ms, plain QWidget: "
                 "%.2f ms, ratio %.2f (target <= 2)\n",
                 size.width(), size.height(), medians.First, medians.Second,
@@ -142,11 +138,7 @@ void PrintMentionPopupAgainstPlain(bool ownWindow, int rounds)
     QSize size; // set by each popup sample before its plain one
     const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
         rounds, [&] { return MentionPopupFirstPaint(ownWindow, size); },
-        [&] {
-            QWidget widget;
-            widget.resize(size);
-            return Tamrix::Bench::FirstPaint(widget);
-        });
+        [&] { return Tamrix::Bench::PlainFirstPaint(size); });
     const double popup = medians.First;
     const double plain = medians.Second;
     std::printf("AiPresetMentionPopup %s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= "
@@ -168,11 +160,7 @@ void PrintFloorWithTexts(const Tamrix::Bench::FloorShape& shape, const std::func
             complete(*copy);
             return Tamrix::Bench::FirstPaint(*copy);
         },
-        [&] {
-            QWidget widget;
-            widget.resize(shape.Size);
-            return Tamrix::Bench::FirstPaint(widget);
-        });
+        [&] { return Tamrix::Bench::PlainFirstPaint(shape.Size); });
     std::printf("  floor of %s: first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", shape.Name, medians.First,
                 medians.Second, medians.First / std::max(medians.Second, 1e-6));
     Tamrix::Bench::UseProgramLook();

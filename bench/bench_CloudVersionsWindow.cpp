@@ -166,11 +166,7 @@ int main(int argc, char** argv)
     rendered.erase(rendered.begin());
     std::sort(rendered.begin(), rendered.end());
     const double render = rendered[rendered.size() / 2];
-    const double plain = Median(rounds, [&] {
-        QWidget widget;
-        widget.resize(size);
-        return FirstPaint(widget);
-    });
+    const double plain = Median(rounds, [&] { return Tamrix::Bench::PlainFirstPaint(size); });
     std::printf("versions window (%dx%d), %d versions read to table painted: %.2f ms, plain QWidget first paint: "
                 "%.2f ms, ratio %.2f (target <= 2)\n",
                 size.width(), size.height(), Versions, render, plain, render / std::max(plain, 1e-6));

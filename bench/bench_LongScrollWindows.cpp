@@ -104,11 +104,7 @@ int main(int argc, char** argv)
             barSize = window.size();
             return ms;
         },
-        [&] {
-            QWidget widget;
-            widget.resize(barSize);
-            return FirstPaint(widget);
-        });
+        [&] { return Tamrix::Bench::PlainFirstPaint(barSize); });
     std::printf("LongScrollControlWindow first paint (%dx%d): %.2f ms, plain QWidget: %.2f ms, ratio %.2f "
                 "(target <= 2)\n",
                 barSize.width(), barSize.height(), bar, plain, bar / std::max(plain, 1e-6));
@@ -116,11 +112,7 @@ int main(int argc, char** argv)
     const PreviewRenderFrame firstFrame = SolidFrame(QSize(188, 596));
     const auto [preview, previewPlain] = AlternatingMedians(
         rounds, [&] { return PreviewFirstPaint(firstFrame); },
-        [&] {
-            QWidget widget;
-            widget.resize(firstFrame.WindowWidth, firstFrame.WindowHeight);
-            return FirstPaint(widget);
-        });
+        [&] { return Tamrix::Bench::PlainFirstPaint(QSize(firstFrame.WindowWidth, firstFrame.WindowHeight)); });
     std::printf("LongScrollPreviewWindow first paint (%dx%d): %.2f ms, plain QWidget: %.2f ms, ratio %.2f "
                 "(target <= 2)\n",
                 firstFrame.WindowWidth, firstFrame.WindowHeight, preview, previewPlain,

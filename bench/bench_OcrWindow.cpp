@@ -121,11 +121,7 @@ void PrintBuiltFloor(const Tamrix::Bench::FloorShape& shape, int rounds,
             copy->removeEventFilter(&off);
             return ms;
         },
-        [&] {
-            QWidget widget;
-            widget.resize(shape.Size);
-            return FirstPaint(widget);
-        });
+        [&] { return Tamrix::Bench::PlainFirstPaint(shape.Size); });
     std::printf("  floor of %s, built and shown%s: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", shape.Name,
                 kind == BuiltFloorWindow::AsThePopup
                     ? " as its window (tool window, titled, off the task switchers, where it stood, activated)"
@@ -194,12 +190,7 @@ void PrintAgainstPlain(const char* name, int rounds, const std::function<double(
 {
     QSize size;
     const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
-        rounds, [&] { return sample(size); },
-        [&] {
-            QWidget widget;
-            widget.resize(size);
-            return FirstPaint(widget);
-        });
+        rounds, [&] { return sample(size); }, [&] { return Tamrix::Bench::PlainFirstPaint(size); });
     std::printf("%s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n", name,
                 size.width(), size.height(), medians.First, medians.Second,
                 medians.First / std::max(medians.Second, 1e-6));

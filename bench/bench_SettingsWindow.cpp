@@ -79,25 +79,25 @@ double Percentile(std::vector<double> samples, double fraction)
     return samples[std::min(index, samples.size() - 1)];
 }
 
-// Sees a paint of the window isTheWindow tells.
+// Sees a paint of what isPainted picks: a window, or a page inside it.
 class WindowPaintWatch : public QObject
 {
 public:
-    explicit WindowPaintWatch(std::function<bool(const QObject*)> isTheWindow)
-        : m_isTheWindow(std::move(isTheWindow))
+    explicit WindowPaintWatch(std::function<bool(const QObject*)> isPainted)
+        : m_isPainted(std::move(isPainted))
     {}
     bool Painted = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && m_isTheWindow(watched))
+        if (event->type() == QEvent::Paint && m_isPainted(watched))
             Painted = true;
         return false;
     }
 
 private:
-    std::function<bool(const QObject*)> m_isTheWindow;
+    std::function<bool(const QObject*)> m_isPainted;
 };
 
 bool IsSettingsWindow(const QObject* watched)
@@ -105,32 +105,22 @@ bool IsSettingsWindow(const QObject* watched)
     return qobject_cast<const SettingsWindow*>(watched);
 }
 
-// Sees the first paint of a page's panel or of anything inside it; the
-// panel is looked up at each paint, as a page is built on its first visit.
-class PagePaintWatch : public QObject
+// From a change to the end of the next paint isPainted picks, through the
+// event loop as a user would see it.
+double UntilPainted(const std::function<bool(const QObject*)>& isPainted, const std::function<void()>& change)
 {
-public:
-    PagePaintWatch(const SettingsWindow& window, Ostrane::Windows::SettingsPage page)
-        : m_window(window)
-        , m_page(page)
-    {}
-    bool Painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Paint || !watched->isWidgetType())
-            return false;
-        const QWidget* panel = m_window.GetPanelByPage(m_page);
-        if (watched == panel || (panel && panel->isAncestorOf(static_cast<QWidget*>(watched))))
-            Painted = true;
-        return false;
-    }
-
-private:
-    const SettingsWindow& m_window;
-    Ostrane::Windows::SettingsPage m_page;
-};
+    WindowPaintWatch watch(isPainted);
+    qApp->installEventFilter(&watch);
+    QElapsedTimer timer;
+    timer.start();
+    change();
+    while (!watch.Painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    const double ms = Elapsed(timer);
+    qApp->removeEventFilter(&watch);
+    return ms;
+}
 
 // Milliseconds from a click on the page's sidebar button until the page
 // has painted. Out of line, for a profile.
@@ -138,17 +128,14 @@ private:
 {
     using Ostrane::Windows::SettingsPages;
     auto* button = window.Control<QAbstractButton>(SettingsPages::NavButtonName(page));
-    PagePaintWatch watch(window, page);
-    qApp->installEventFilter(&watch);
-    QElapsedTimer timer;
-    timer.start();
-    button->click();
-    while (!watch.Painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
-    const double ms = Elapsed(timer);
-    qApp->removeEventFilter(&watch);
-    return ms;
+    // The panel is looked up at each paint: a page is built on its first visit.
+    const auto inThePage = [&window, page](const QObject* watched) {
+        if (!watched->isWidgetType())
+            return false;
+        const QWidget* panel = window.GetPanelByPage(page);
+        return watched == panel || (panel && panel->isAncestorOf(static_cast<const QWidget*>(watched)));
+    };
+    return UntilPainted(inThePage, [button] { button->click(); });
 }
 
 void SeedLargeSettings()
@@ -212,16 +199,7 @@ void SeedThreeGroupCards()
 double ShowOnceToFirstPaint(Ostrane::App::App& app, bool openStats, std::optional<Ostrane::Windows::SettingsPage> page,
                             QSize& size, bool* skyAnimated = nullptr)
 {
-    WindowPaintWatch watch(IsSettingsWindow);
-    qApp->installEventFilter(&watch);
-    QElapsedTimer timer;
-    timer.start();
-    app.ShowSettingsWindow(openStats, page);
-    while (!watch.Painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
-    const double ms = Elapsed(timer);
-    qApp->removeEventFilter(&watch);
+    const double ms = UntilPainted(IsSettingsWindow, [&] { app.ShowSettingsWindow(openStats, page); });
     SettingsWindow* window = app.SettingsWindowInstance();
     size = window->size();
     if (skyAnimated)
@@ -303,17 +281,7 @@ double Build(int rounds, const SettingsWindow::Environment& environment)
 double UntilRepainted(const std::function<bool(const QObject*)>& isTheWindow, const std::function<void()>& change)
 {
     QGuiApplication::sync();
-    WindowPaintWatch watch(isTheWindow);
-    qApp->installEventFilter(&watch);
-    QElapsedTimer timer;
-    timer.start();
-    change();
-    while (!watch.Painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
-    const double ms = Elapsed(timer);
-    qApp->removeEventFilter(&watch);
-    return ms;
+    return UntilPainted(isTheWindow, change);
 }
 
 double UntilSettingsRepainted(const std::function<void()>& change)
@@ -581,11 +549,7 @@ void PrintStartPageFloor(Ostrane::App::App& app, int rounds)
     QSize size;
     const Tamrix::Bench::MedianPair ours = Tamrix::Bench::AlternatingMedians(
         rounds, [&] { return ShowOnceToFirstPaint(app, false, std::nullopt, size); },
-        [&] {
-            QWidget widget;
-            widget.resize(size);
-            return FirstPaint(widget);
-        });
+        [&] { return Tamrix::Bench::PlainFirstPaint(size); });
     app.ShowSettingsWindow(false);
     SettingsWindow* shown = app.SettingsWindowInstance();
     FirstPaint(*shown);
@@ -606,11 +570,7 @@ void PrintStartPageFloor(Ostrane::App::App& app, int rounds)
             const double built = Elapsed(timer);
             return built + FirstPaint(*copy);
         },
-        [&] {
-            QWidget widget;
-            widget.resize(size);
-            return FirstPaint(widget);
-        });
+        [&] { return Tamrix::Bench::PlainFirstPaint(size); });
     std::printf("Start page (%dx%d) to first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", size.width(),
                 size.height(), ours.First, ours.Second, ours.First / std::max(ours.Second, 1e-6));
     std::printf("  its %d visible widgets (%d labels, %d push buttons, %d check boxes, %d radio buttons, %d combo "
@@ -683,9 +643,7 @@ int main(int argc, char** argv)
     // "pages": only the page switches (for a profiler).
     if (argc > 2 && qstrcmp(argv[2], "pages") == 0) {
         const double plainAlone = Median(rounds, [] {
-            QWidget widget;
-            widget.resize(SettingsWindow::DefaultWidth, SettingsWindow::DefaultHeight);
-            return FirstPaint(widget);
+            return Tamrix::Bench::PlainFirstPaint(QSize(SettingsWindow::DefaultWidth, SettingsWindow::DefaultHeight));
         });
         std::printf("plain QWidget first paint: %.2f ms\n", plainAlone);
         PrintPageSwitches(plainAlone, rounds);
@@ -693,22 +651,14 @@ int main(int argc, char** argv)
     }
     QSize size;
     const double shown = Median(rounds, [&] { return ShowOnceToFirstPaint(app, false, std::nullopt, size); });
-    const double plain = Median(rounds, [&] {
-        QWidget widget;
-        widget.resize(size);
-        return FirstPaint(widget);
-    });
+    const double plain = Median(rounds, [&] { return Tamrix::Bench::PlainFirstPaint(size); });
 
     // From the shell's entry to the first paint of the actions page.
     SeedTwentyActions();
     QSize actionsSize;
     const double actionsShown = Median(
         rounds, [&] { return ShowOnceToFirstPaint(app, false, Ostrane::Windows::SettingsPage::Actions, actionsSize); });
-    const double actionsPlain = Median(rounds, [&] {
-        QWidget widget;
-        widget.resize(actionsSize);
-        return FirstPaint(widget);
-    });
+    const double actionsPlain = Median(rounds, [&] { return Tamrix::Bench::PlainFirstPaint(actionsSize); });
     std::printf("ShowSettingsWindow on the actions page (%dx%d, 48 matrix rows, 20 actions) to first paint: %.2f ms, "
                 "plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
                 actionsSize.width(), actionsSize.height(), actionsShown, actionsPlain,
@@ -758,11 +708,7 @@ int main(int argc, char** argv)
         bool skyAnimated = false;
         const double toolbarShown =
             ShownToFirstPaint(app, rounds, false, Ostrane::Windows::SettingsPage::Toolbar, toolbarSize, skyAnimated);
-        const double toolbarPlain = Median(rounds, [&] {
-            QWidget widget;
-            widget.resize(toolbarSize);
-            return FirstPaint(widget);
-        });
+        const double toolbarPlain = Median(rounds, [&] { return Tamrix::Bench::PlainFirstPaint(toolbarSize); });
         std::printf("ShowSettingsWindow on the toolbar page (%dx%d, 3 group cards) to first paint: %.2f ms, "
                     "plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
                     toolbarSize.width(), toolbarSize.height(), toolbarShown, toolbarPlain,
