@@ -5,6 +5,7 @@
 #include "controls/StyleValues.h"
 #include "controls/StyledOpacity.h"
 #include "controls/text/ElidedTexts.h"
+#include "controls/text/PaintedTextLines.h"
 #include "controls/text/TextMeasures.h"
 #include "themes/StyleValueResolution.h"
 #include "themes/ThemeResolver.h"
@@ -167,18 +168,89 @@ void TextBlock::PaintText(QPaintEvent* event)
         else if (alignment() & Qt::AlignBottom)
             top += box.height() - height;
         QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
+        painter.setPen(TextColour());
         layout.draw(&painter, QPointF(box.left(), top));
         return;
     }
     if (!m_characterEllipsis) {
-        QLabel::paintEvent(event);
+        if (!PaintKeptLines())
+            QLabel::paintEvent(event);
         return;
     }
     QPainter painter(this);
-    painter.setPen(palette().color(foregroundRole()));
+    painter.setPen(TextColour());
     painter.setFont(font());
     painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, ShownText());
+}
+
+QColor TextBlock::TextColour() const
+{
+    // The palette gives the disabled group's colour while disabled.
+    return palette().color(foregroundRole());
+}
+
+bool TextBlock::PaintKeptLines()
+{
+    if (!LaysOutPlainly())
+        return false;
+    // Disabled text a style etches or dithers, and a style sheet's palette,
+    // take QLabel's own paint.
+    QStyle* const look = style();
+    if ((!isEnabled() &&
+         (look->styleHint(QStyle::SH_EtchDisabledText) || look->styleHint(QStyle::SH_DitherDisabledText))) ||
+        look->inherits("QStyleSheetStyle"))
+        return false;
+    // As QLabel: aligned for the direction of the text, not the widget's.
+    const bool rtl = text().isRightToLeft();
+    const int alignment = int(QStyle::visualAlignment(rtl ? Qt::RightToLeft : Qt::LeftToRight, this->alignment()));
+    const int flags = alignment | Qt::TextExpandTabs | (wordWrap() ? int(Qt::TextWordWrap) : 0) |
+                      (rtl ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    if (!PaintedTextLines::Draws(text(), font(), flags))
+        return false;
+    const QRect rect = TextRect(alignment);
+    const PaintedTextLines& lines = PaintedLinesAt(flags, rect.width());
+    if (!lines.Placeable())
+        return false;
+    QPainter painter(this);
+    drawFrame(&painter);
+    painter.setPen(QPen(TextColour(), painter.pen().widthF()));
+    lines.Draw(painter, rect);
+    return true;
+}
+
+const PaintedTextLines& TextBlock::PaintedLinesAt(int flags, int width) const
+{
+    SyncMeasured();
+    const double lineWidth = PaintedTextLines::LineWidth(flags, width);
+    for (const auto& known : std::as_const(m_paintedLines)) {
+        if (known->Flags() == flags && known->LineWidth() == lineWidth)
+            return *known;
+    }
+    constexpr qsizetype Kept = 4;
+    if (m_paintedLines.size() >= Kept)
+        m_paintedLines.removeFirst();
+    m_paintedLines.append(std::make_shared<const PaintedTextLines>(text(), font(), this, flags, width));
+    return *m_paintedLines.constLast();
+}
+
+QRect TextBlock::TextRect(int alignment) const
+{
+    QRect rect = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    int indented = indent();
+    // A framed label without an indent of its own keeps half an x off its frame.
+    if (indented < 0 && frameWidth() > 0)
+        indented = fontMetrics().horizontalAdvance(u'x') / 2 - margin();
+    if (indented > 0) {
+        if (alignment & Qt::AlignLeft)
+            rect.setLeft(rect.left() + indented);
+        if (alignment & Qt::AlignRight)
+            rect.setRight(rect.right() - indented);
+        if (alignment & Qt::AlignTop)
+            rect.setTop(rect.top() + indented);
+        if (alignment & Qt::AlignBottom)
+            rect.setBottom(rect.bottom() - indented);
+    }
+    return rect;
 }
 
 void TextBlock::setText(const QString& text)
@@ -285,9 +357,10 @@ void TextBlock::SyncMeasured() const
     m_heights.clear();
     m_textSizes.clear();
     m_lines.clear();
+    m_paintedLines.clear();
 }
 
-bool TextBlock::MeasuresPlainly() const
+bool TextBlock::LaysOutPlainly() const
 {
     // QLabel keeps a document for rich or selectable text and for a focusable
     // label, and measures a picture; a mnemonic or a text of elided variants
@@ -296,7 +369,12 @@ bool TextBlock::MeasuresPlainly() const
     const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(shown));
     return plain && !shown.isEmpty() && pixmap().isNull() && picture().isNull() && movie() == nullptr &&
            !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)) &&
-           focusPolicy() == Qt::NoFocus && frameWidth() == 0 && !shown.contains(u'&') && !shown.contains(QChar(0x9c));
+           focusPolicy() == Qt::NoFocus && !shown.contains(u'&') && !shown.contains(QChar(0x9c));
+}
+
+bool TextBlock::MeasuresPlainly() const
+{
+    return LaysOutPlainly() && frameWidth() == 0;
 }
 
 QSize TextBlock::LabelSizeHint() const

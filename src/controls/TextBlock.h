@@ -17,6 +17,8 @@ class QTextLayout;
 
 namespace Ostrane::Controls {
 
+class PaintedTextLines;
+
 // A line of text whose colour comes from the styles of "TextBlock" and its
 // classes (else its own resource key, else the primary text brush), and
 // follows the theme variant. Font family, size, weight and minimum width set
@@ -110,6 +112,15 @@ private:
     // asked are kept: the paint draws the lines its measure laid out.
     const QTextLayout& LinesAt(double width) const;
     int LineBoxesHeight(int width) const;
+    // Paints a plain text as QLabel does, from the lines kept for its width;
+    // false (nothing painted) where QLabel paints it another way.
+    bool PaintKeptLines();
+    // The lines QLabel's paint lays out for flags in a rectangle width wide.
+    const PaintedTextLines& PaintedLinesAt(int flags, int width) const;
+    // Where QLabel draws its text: the contents without margin and indent.
+    QRect TextRect(int alignment) const;
+    // The colour the text is drawn in.
+    QColor TextColour() const;
     // A variant switch resolves the value the rules gave last; nothing is
     // matched anew. A hidden text waits until it is shown or painted.
     void Recolour();
@@ -118,8 +129,10 @@ private:
     void SyncMeasured() const;
 
     // Whether the label lays its text out as plain text with its font's
-    // metrics alone (no document, picture, mnemonic or elided variants): then
-    // its measures come from the sizes below, each text laid out once.
+    // metrics alone (no document, picture, mnemonic or elided variants).
+    bool LaysOutPlainly() const;
+    // Then, without a frame, its measures come from the sizes below, each
+    // text laid out once.
     bool MeasuresPlainly() const;
     // QLabel's measures, through the kept sizes where the text measures plainly.
     QSize LabelSizeHint() const;
@@ -154,6 +167,7 @@ private:
         std::shared_ptr<const QTextLayout> Layout;
     };
     mutable QList<LaidOutLines> m_lines;
+    mutable QList<std::shared_ptr<const PaintedTextLines>> m_paintedLines;
     double m_fontSize = 0;
     int m_fontWeight = 0;
     double m_lineHeight = 0;
