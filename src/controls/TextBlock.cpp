@@ -212,7 +212,8 @@ bool TextBlock::PaintKeptLines()
     if (!lines.Placeable())
         return false;
     QPainter painter(this);
-    drawFrame(&painter);
+    if (frameShape() != QFrame::NoFrame)
+        drawFrame(&painter);
     painter.setPen(QPen(TextColour(), painter.pen().widthF()));
     lines.Draw(painter, rect);
     return true;
