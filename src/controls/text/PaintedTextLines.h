@@ -15,7 +15,8 @@ namespace Ostrane::Controls {
 // whole pixels, each aligned in the rectangle, clipped to it when they do not
 // fit. A label that repaints the same text keeps one and skips the shaping.
 // flags are a visual alignment (QStyle::visualAlignment, so with
-// Qt::AlignAbsolute) with Qt::TextWordWrap and Qt::TextExpandTabs.
+// Qt::AlignAbsolute) with Qt::TextWordWrap, Qt::TextExpandTabs and the
+// text's direction (Qt::TextForceLeftToRight or Qt::TextForceRightToLeft).
 class PaintedTextLines
 {
 public:
