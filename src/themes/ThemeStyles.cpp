@@ -13,7 +13,15 @@ namespace Ostrane::Themes {
 
 namespace {
 
-const char* const StylesProperty = "themeStyles";
+// The elements' own lists, by element. Each match looks for one on every
+// ancestor of its widget: a property lookup would first search the class's
+// own properties each time. Never destroyed: lists of widgets that outlive
+// the statics still leave it.
+QHash<const QObject*, ThemeStyles*>& OwnLists()
+{
+    static auto* lists = new QHash<const QObject*, ThemeStyles*>;
+    return *lists;
+}
 
 quint64 ChangeCount = 0;
 
@@ -121,9 +129,10 @@ ThemeStyles::~ThemeStyles()
     ++ChangeCount;
     // An element's own list goes before the element's other children: what
     // they look up on their way out must not find it.
-    auto* element = qobject_cast<QWidget*>(parent());
-    if (element != nullptr && element->property(StylesProperty).value<QObject*>() == this)
-        element->setProperty(StylesProperty, QVariant());
+    if (parent() != nullptr) {
+        if (const auto own = OwnLists().constFind(parent()); own != OwnLists().cend() && *own == this)
+            OwnLists().erase(own);
+    }
 }
 
 ThemeStyles& ThemeStyles::Application()
@@ -143,23 +152,20 @@ ThemeStyles& ThemeStyles::Of(QWidget* element)
     if (auto* existing = const_cast<ThemeStyles*>(Find(element)))
         return *existing;
     auto* styles = new ThemeStyles(element);
-    element->setProperty(StylesProperty, QVariant::fromValue(static_cast<QObject*>(styles)));
+    OwnLists().insert(element, styles);
     return *styles;
 }
 
 const ThemeStyles* ThemeStyles::Find(const QWidget* element)
 {
-    // Most widgets carry no list: skip the search of the class's own properties.
-    if (!element->dynamicPropertyNames().contains(StylesProperty))
-        return nullptr;
-    const QVariant value = element->property(StylesProperty);
-    return value.isValid() ? qobject_cast<const ThemeStyles*>(value.value<QObject*>()) : nullptr;
+    return OwnLists().value(element, nullptr);
 }
 
 void ThemeStyles::ForgetCandidates()
 {
     ++ChangeCount;
     m_candidates.clear();
+    m_stepsBelowThrough.clear();
     StyleMatchMemo::ForgetAll();
 }
 
@@ -345,17 +351,28 @@ bool ThemeStyles::MaySetThroughAncestors(const StyleElement& element, const QLis
 
 bool ThemeStyles::HasStepBelowThrough(const StyleElement& element, const QString& state) const
 {
-    for (const StyleRule& rule : m_rules) {
-        for (const QList<StyleStep>& steps : rule.Selector.Alternatives()) {
+    // A step is matched against the element alone: its look decides.
+    const QString key = LookKey(element) + QChar(0x1d) + state;
+    if (const auto known = m_stepsBelowThrough.constFind(key); known != m_stepsBelowThrough.cend())
+        return *known;
+    const bool found = std::any_of(m_rules.cbegin(), m_rules.cend(), [&](const StyleRule& rule) {
+        const QList<QList<StyleStep>>& alternatives = rule.Selector.Alternatives();
+        return std::any_of(alternatives.cbegin(), alternatives.cend(), [&](const QList<StyleStep>& steps) {
             for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
                 const StyleStep::Relation next = steps.at(i + 1).ToPrevious;
                 if ((next == StyleStep::Relation::Descendant || next == StyleStep::Relation::Child) &&
                     steps.at(i).States.contains(state) && steps.at(i).Matches(element))
                     return true;
             }
-        }
-    }
-    return false;
+            return false;
+        });
+    });
+    // Names made at run time could grow the looks without end.
+    constexpr qsizetype MaxLooks = 4096;
+    if (m_stepsBelowThrough.size() >= MaxLooks)
+        m_stepsBelowThrough.clear();
+    m_stepsBelowThrough.insert(key, found);
+    return found;
 }
 
 bool ThemeStyles::HasLastStepThrough(const StyleElement& element, const QString& state) const

@@ -95,6 +95,9 @@ private:
     // Elements of one look share their candidates: most rules fall at their
     // last step, so only the rest walk up the ancestors.
     mutable QHash<QString, QList<qsizetype>> m_candidates;
+    // HasStepBelowThrough by look and state: it walks every rule, and runs
+    // as the pointer enters and leaves each bordered element.
+    mutable QHash<QString, bool> m_stepsBelowThrough;
 };
 
 // While one lives on this thread, a widget's element, and each part or item

@@ -34,6 +34,7 @@ private slots:
     void changesAreSignalled();
     void laterRulesReachMatchedLooks();
     void statesAndElementLists();
+    void stateOnAStepAboveFollowsTheLists();
     void controlStylesAreSeeded();
     void selectorsOnAWidgetTree_data();
     void selectorsOnAWidgetTree();
@@ -140,6 +141,31 @@ void tst_ThemeStyles::statesAndElementLists()
                  ->Literal.toInt(),
              3);
     QCOMPARE(&ThemeStyles::Of(bar), ThemeStyles::Find(bar));
+}
+
+void tst_ThemeStyles::stateOnAStepAboveFollowsTheLists()
+{
+    QWidget window;
+    auto* group = new QWidget(&window);
+    Ostrane::Controls::StyleClasses::Set(group, u"stepGroup"_qs);
+    const QString over = u"pointerover"_qs;
+    const QList<QPair<QString, StyleValue>> padding{{u"Padding"_qs, StyleValue::Of(1)}};
+    QVERIFY(!ThemeStyles::SelectsBelowThrough(group, over));
+    ThemeStyles& own = ThemeStyles::Of(&window);
+    own.Add(StyleRule::Of(u"Widget.stepGroup:pointerover Border", padding));
+    QVERIFY(ThemeStyles::SelectsBelowThrough(group, over));
+    QVERIFY(!ThemeStyles::SelectsBelowThrough(group, u"pressed"_qs));
+    own.Clear();
+    QVERIFY(!ThemeStyles::SelectsBelowThrough(group, over));
+    // The state on the last step restyles the group itself, nothing below.
+    own.Add(StyleRule::Of(u"Border Widget.stepGroup:pointerover", padding));
+    QVERIFY(!ThemeStyles::SelectsBelowThrough(group, over));
+    own.Add(StyleRule::Of(u"Widget.stepGroup:pointerover > Border", padding));
+    QVERIFY(ThemeStyles::SelectsBelowThrough(group, over));
+    // A list that is gone reaches nothing.
+    delete &own;
+    QCOMPARE(ThemeStyles::Find(&window), nullptr);
+    QVERIFY(!ThemeStyles::SelectsBelowThrough(group, over));
 }
 
 void tst_ThemeStyles::controlStylesAreSeeded()
