@@ -3,6 +3,7 @@
 #include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
+#include "controls/StyledButton.h"
 #include "controls/StyledOpacity.h"
 #include "controls/text/ElidedTexts.h"
 #include "controls/text/TextMeasures.h"
@@ -14,6 +15,7 @@
 #include <QDynamicPropertyChangeEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -167,18 +169,87 @@ void TextBlock::PaintText(QPaintEvent* event)
         else if (alignment() & Qt::AlignBottom)
             top += box.height() - height;
         QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
+        painter.setPen(TextColour());
         layout.draw(&painter, QPointF(box.left(), top));
         return;
     }
     if (!m_characterEllipsis) {
-        QLabel::paintEvent(event);
+        if (PaintsWithPalette())
+            QLabel::paintEvent(event);
+        else
+            PaintPlainText();
         return;
     }
     QPainter painter(this);
-    painter.setPen(palette().color(foregroundRole()));
+    painter.setPen(TextColour());
     painter.setFont(font());
     painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, ShownText());
+}
+
+void TextBlock::PaintPlainText()
+{
+    const QString& shown = text();
+    if (shown.isEmpty())
+        return;
+    // As QLabel places and draws a plain text without a frame or mnemonic.
+    QRect box = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    const Qt::LayoutDirection direction = shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int align = int(QStyle::visualAlignment(direction, alignment()));
+    if (const int indented = indent(); indented > 0) {
+        if (align & Qt::AlignLeft)
+            box.setLeft(box.left() + indented);
+        if (align & Qt::AlignRight)
+            box.setRight(box.right() - indented);
+        if (align & Qt::AlignTop)
+            box.setTop(box.top() + indented);
+        if (align & Qt::AlignBottom)
+            box.setBottom(box.bottom() - indented);
+    }
+    const int flags = align | Qt::TextExpandTabs | (wordWrap() ? int(Qt::TextWordWrap) : 0) |
+                      (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    painter.setPen(QPen(TextColour(option.palette), painter.pen().widthF()));
+    style()->drawItemText(&painter, box, flags, option.palette, isEnabled(), shown, QPalette::NoRole);
+}
+
+bool TextBlock::PaintsWithPalette() const
+{
+    if (SetsLineBoxes() || m_characterEllipsis)
+        return false;
+    // Nothing is drawn.
+    if (text().isEmpty() && pixmap().isNull() && picture().isNull() && movie() == nullptr && frameWidth() == 0)
+        return false;
+    return !MeasuresPlainly() || buddy() != nullptr || style()->inherits("QStyleSheetStyle");
+}
+
+QColor TextBlock::TextColour() const
+{
+    return TextColour(palette());
+}
+
+QColor TextBlock::TextColour(const QPalette& shown) const
+{
+    const QPalette::ColorRole role = foregroundRole();
+    if (role == QPalette::WindowText && m_colour.isValid())
+        return m_colour;
+    // Inside a button the inherited role is the button's text colour, unless
+    // a panel between sets a palette of its own.
+    if (role == QPalette::ButtonText) {
+        for (const QWidget* above = parentWidget(); above != nullptr; above = above->parentWidget()) {
+            if (const auto* button = qobject_cast<const StyledButton*>(above)) {
+                if (const QColor handed = button->HandedTextColour(); handed.isValid())
+                    return handed;
+            } else if (above->testAttribute(Qt::WA_SetPalette) && above->parentWidget() != nullptr &&
+                       above->palette().color(role) != above->parentWidget()->palette().color(role)) {
+                break;
+            }
+            if (above->isWindow())
+                break;
+        }
+    }
+    return shown.color(role);
 }
 
 void TextBlock::setText(const QString& text)
@@ -401,6 +472,9 @@ bool TextBlock::event(QEvent* event)
 {
     if (m_recolour.DueOn(event))
         Recolour();
+    // A text that became rich or selectable since its last recolour.
+    if (event->type() == QEvent::Paint && PaintsWithPalette())
+        SyncPalette();
     // A text joins its panels before they join the styled element: the
     // whole tree is there when it is first polished, unless a batch already
     // restyled it there.
@@ -475,10 +549,20 @@ void TextBlock::Recolour()
             m_styledForeground ? Themes::ResolveBrushValue(*m_styledForeground, this) : std::optional<QBrush>();
         color = styled ? styled->color() : Themes::ThemeResolver::Instance().BrushColorOr(this, key, Qt::black);
     }
+    if (color != m_colour) {
+        m_colour = color;
+        update();
+    }
+    if (PaintsWithPalette())
+        SyncPalette();
+}
+
+void TextBlock::SyncPalette()
+{
     QPalette p = palette();
-    if (p.color(QPalette::WindowText) == color)
+    if (!m_colour.isValid() || p.color(QPalette::WindowText) == m_colour)
         return;
-    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::WindowText, m_colour);
     setPalette(p);
 }
 

@@ -69,6 +69,10 @@ public:
     // over base on a device of logicalDpi; a fraction of a pixel is kept.
     static QFont SizedFont(QFont base, double pixelSize, int weight, int logicalDpi);
 
+    // The colour the text is painted in: its own or styled colour, else the
+    // one its button hands down, else its palette's.
+    QColor TextColour() const;
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -77,6 +81,9 @@ protected:
     QPainter* sharedPainter() const override;
     // Draws the text, inside the styled opacity's layer.
     virtual void PaintText(QPaintEvent* event);
+    // Whether the text is drawn by QLabel (a document, a picture, selectable
+    // text), which reads the palette: only then does the colour go into it.
+    virtual bool PaintsWithPalette() const;
 
 private:
     // What a wrapped text's height for a width depends on.
@@ -113,6 +120,11 @@ private:
     // A variant switch resolves the value the rules gave last; nothing is
     // matched anew. A hidden text waits until it is shown or painted.
     void Recolour();
+    // Puts the colour into the palette where QLabel paints with it.
+    void SyncPalette();
+    // Plain text as QLabel draws it, in TextColour().
+    void PaintPlainText();
+    QColor TextColour(const QPalette& shown) const;
     Measured MeasuredNow() const;
     // Clears what was measured when anything a measure depends on changed.
     void SyncMeasured() const;
@@ -136,6 +148,8 @@ private:
     QString m_foregroundKey;
     std::optional<Themes::StyleValue> m_styledForeground;
     QColor m_foreground;
+    // The resolved colour of the block's own or styled foreground.
+    QColor m_colour;
     bool m_paintsOwnColour = false;
     // QLabel lays its text out anew for every width a layout asks about, and
     // layouts ask the same few widths many times in one pass.

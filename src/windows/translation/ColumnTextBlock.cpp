@@ -41,6 +41,11 @@ bool ColumnTextBlock::LaysOutAsDocument() const
            indent() < 0 && frameWidth() == 0 && !text().isEmpty();
 }
 
+bool ColumnTextBlock::PaintsWithPalette() const
+{
+    return LaysOutAsDocument() || TextBlock::PaintsWithPalette();
+}
+
 bool ColumnTextBlock::IsCapped() const
 {
     return maximumHeight() < QWIDGETSIZE_MAX && LaysOutAsDocument();
