@@ -69,6 +69,9 @@ public:
     // over base on a device of logicalDpi; a fraction of a pixel is kept.
     static QFont SizedFont(QFont base, double pixelSize, int weight, int logicalDpi);
 
+    // The colour its own value, resource or styles give; inside a button a
+    // styled colour leaves the button's text colour to show.
+    QColor ResolvedForeground() const { return m_colour; }
     // The colour the text is painted in: its own or styled colour, else the
     // one its button hands down, else its palette's.
     QColor TextColour() const;
