@@ -174,7 +174,7 @@ void TextBlock::PaintText(QPaintEvent* event)
         return;
     }
     if (!m_characterEllipsis) {
-        if (PaintsWithPalette())
+        if (m_paintsWithPalette)
             QLabel::paintEvent(event);
         else
             PaintPlainText();
@@ -473,8 +473,11 @@ bool TextBlock::event(QEvent* event)
     if (m_recolour.DueOn(event))
         Recolour();
     // A text that became rich or selectable since its last recolour.
-    if (event->type() == QEvent::Paint && PaintsWithPalette())
-        SyncPalette();
+    if (event->type() == QEvent::Paint) {
+        m_paintsWithPalette = PaintsWithPalette();
+        if (m_paintsWithPalette)
+            SyncPalette();
+    }
     // A text joins its panels before they join the styled element: the
     // whole tree is there when it is first polished, unless a batch already
     // restyled it there.

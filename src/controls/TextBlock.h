@@ -84,9 +84,8 @@ protected:
     QPainter* sharedPainter() const override;
     // Draws the text, inside the styled opacity's layer.
     virtual void PaintText(QPaintEvent* event);
-    // Whether the text is drawn by QLabel (a document, a picture, selectable
-    // text), which reads the palette: only then does the colour go into it.
-    virtual bool PaintsWithPalette() const;
+    // TextColour() with shown's colour group where the palette gives it.
+    QColor TextColour(const QPalette& shown) const;
 
 private:
     // What a wrapped text's height for a width depends on.
@@ -123,11 +122,13 @@ private:
     // A variant switch resolves the value the rules gave last; nothing is
     // matched anew. A hidden text waits until it is shown or painted.
     void Recolour();
+    // Whether the text is drawn by QLabel (a document, a picture, selectable
+    // text), which reads the palette: only then does the colour go into it.
+    bool PaintsWithPalette() const;
     // Puts the colour into the palette where QLabel paints with it.
     void SyncPalette();
     // Plain text as QLabel draws it, in TextColour().
     void PaintPlainText();
-    QColor TextColour(const QPalette& shown) const;
     Measured MeasuredNow() const;
     // Clears what was measured when anything a measure depends on changed.
     void SyncMeasured() const;
@@ -154,6 +155,8 @@ private:
     // The resolved colour of the block's own or styled foreground.
     QColor m_colour;
     bool m_paintsOwnColour = false;
+    // Whether the paint under way goes through QLabel's.
+    bool m_paintsWithPalette = false;
     // QLabel lays its text out anew for every width a layout asks about, and
     // layouts ask the same few widths many times in one pass.
     mutable Measured m_measured;

@@ -37,8 +37,6 @@ public:
 
 protected:
     void PaintText(QPaintEvent* event) override;
-    // Its own document paints with the palette.
-    bool PaintsWithPalette() const override;
 
 private:
     // A text laid out as the label lays it out, kept while nothing it was
