@@ -257,6 +257,8 @@ void TextBlock::setText(const QString& text)
     QLabel::setText(text);
     if (m_toolTipFollowsText)
         setToolTip(text);
+    if (PaintsWithPalette())
+        SyncPalette();
 }
 
 void TextBlock::SetFontWeight(int weight)
@@ -472,8 +474,10 @@ bool TextBlock::event(QEvent* event)
 {
     if (m_recolour.DueOn(event))
         Recolour();
-    // A text that became rich or selectable since its last recolour.
-    if (event->type() == QEvent::Paint) {
+    // A text that became rich or selectable since its last recolour: set
+    // before it shows where it can, since a palette set while painting
+    // paints the text again.
+    if (event->type() == QEvent::Show || event->type() == QEvent::Paint) {
         m_paintsWithPalette = PaintsWithPalette();
         if (m_paintsWithPalette)
             SyncPalette();
