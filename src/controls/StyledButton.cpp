@@ -458,25 +458,25 @@ bool StyledButton::HandsDownTextColour() const
 
 void StyledButton::ApplyForeground()
 {
-    // Children inherit the button's background role, so text inside takes
-    // the button's text colour; icons draw with brushes of their own, and
-    // a button of icons alone keeps no palette that each switch would
-    // spread to them.
+    // Text blocks inside ask for the button's text colour when they paint,
+    // so a switch spreads no palette; icons draw with brushes of their own.
+    m_handedTextColour = m_foreground.color();
     if (!HandsDownTextColour())
         return;
-    if (palette().color(QPalette::ButtonText) != m_foreground.color()) {
-        QPalette own = palette();
-        own.setColor(QPalette::ButtonText, m_foreground.color());
-        setPalette(own);
-    }
-    // Text blocks take their own styles; plain labels inherit the button's.
+    // Plain labels paint with their palette: the role they paint with (the
+    // button's text role, which they inherit) and the window text.
     for (QLabel* label : findChildren<QLabel*>()) {
         if (qobject_cast<TextBlock*>(label))
             continue;
+        const QPalette::ColorRole role = label->foregroundRole();
+        const QPalette& current = label->palette();
         // Set only when changed: each set spreads to the label's children.
-        if (label->palette().brush(QPalette::WindowText) != m_foreground) {
-            QPalette palette = label->palette();
+        if (current.brush(QPalette::WindowText) != m_foreground ||
+            (role != QPalette::WindowText && current.color(role) != m_foreground.color())) {
+            QPalette palette = current;
             palette.setBrush(QPalette::WindowText, m_foreground);
+            if (role != QPalette::WindowText)
+                palette.setColor(role, m_foreground.color());
             label->setPalette(palette);
         }
         QFont labelFont = font();

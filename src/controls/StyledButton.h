@@ -90,6 +90,13 @@ public:
         Settle();
         return m_foreground;
     }
+    // The text colour the content takes: a text block without a colour of
+    // its own paints in it. Invalid until the button is styled.
+    QColor HandedTextColour() const
+    {
+        Settle();
+        return m_handedTextColour;
+    }
     bool Underlined() const { return m_underlined; }
     // The shadows the template's box asks for.
     Controls::BoxShadows BoxShadow() const { return m_boxShadow; }
@@ -168,6 +175,7 @@ private:
     Controls::CornerRadius m_cornerRadius;
     QMarginsF m_margin;
     QBrush m_foreground;
+    QColor m_handedTextColour;
     QMarginsF m_inset;
     std::optional<QMarginsF> m_padding;
     Qt::Alignment m_contentAlignment = Qt::AlignCenter;

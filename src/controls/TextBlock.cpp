@@ -3,6 +3,7 @@
 #include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
+#include "controls/StyledButton.h"
 #include "controls/StyledOpacity.h"
 #include "controls/text/ElidedTexts.h"
 #include "controls/text/PaintedTextLines.h"
@@ -15,6 +16,7 @@
 #include <QDynamicPropertyChangeEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -173,20 +175,16 @@ void TextBlock::PaintText(QPaintEvent* event)
         return;
     }
     if (!m_characterEllipsis) {
-        if (!PaintKeptLines())
+        if (m_paintsWithPalette)
             QLabel::paintEvent(event);
+        else if (!PaintKeptLines())
+            PaintPlainText();
         return;
     }
     QPainter painter(this);
     painter.setPen(TextColour());
     painter.setFont(font());
     painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, ShownText());
-}
-
-QColor TextBlock::TextColour() const
-{
-    // The palette gives the disabled group's colour while disabled.
-    return palette().color(foregroundRole());
 }
 
 bool TextBlock::PaintKeptLines()
@@ -200,14 +198,10 @@ bool TextBlock::PaintKeptLines()
          (look->styleHint(QStyle::SH_EtchDisabledText) || look->styleHint(QStyle::SH_DitherDisabledText))) ||
         look->inherits("QStyleSheetStyle"))
         return false;
-    // As QLabel: aligned for the direction of the text, not the widget's.
-    const bool rtl = text().isRightToLeft();
-    const int alignment = int(QStyle::visualAlignment(rtl ? Qt::RightToLeft : Qt::LeftToRight, this->alignment()));
-    const int flags = alignment | Qt::TextExpandTabs | (wordWrap() ? int(Qt::TextWordWrap) : 0) |
-                      (rtl ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    const int flags = PlainTextFlags();
     if (!PaintedTextLines::Draws(text(), font(), flags))
         return false;
-    const QRect rect = TextRect(alignment);
+    const QRect rect = TextRect(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask));
     const PaintedTextLines& lines = PaintedLinesAt(flags, rect.width());
     if (!lines.Placeable())
         return false;
@@ -254,11 +248,74 @@ QRect TextBlock::TextRect(int alignment) const
     return rect;
 }
 
+int TextBlock::PlainTextFlags() const
+{
+    const bool rtl = text().isRightToLeft();
+    const int alignment = int(QStyle::visualAlignment(rtl ? Qt::RightToLeft : Qt::LeftToRight, this->alignment()));
+    return alignment | Qt::TextExpandTabs | (wordWrap() ? int(Qt::TextWordWrap) : 0) |
+           (rtl ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+}
+
+void TextBlock::PaintPlainText()
+{
+    const QString& shown = text();
+    if (shown.isEmpty())
+        return;
+    // As QLabel places and draws a plain text without a frame or mnemonic.
+    const int flags = PlainTextFlags();
+    const QRect box = TextRect(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask));
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    painter.setPen(QPen(TextColour(option.palette), painter.pen().widthF()));
+    style()->drawItemText(&painter, box, flags, option.palette, isEnabled(), shown, QPalette::NoRole);
+}
+
+bool TextBlock::PaintsWithPalette() const
+{
+    if (SetsLineBoxes() || m_characterEllipsis)
+        return false;
+    // Nothing is drawn.
+    if (text().isEmpty() && pixmap().isNull() && picture().isNull() && movie() == nullptr && frameWidth() == 0)
+        return false;
+    return !MeasuresPlainly() || buddy() != nullptr || style()->inherits("QStyleSheetStyle");
+}
+
+QColor TextBlock::TextColour() const
+{
+    return TextColour(palette());
+}
+
+QColor TextBlock::TextColour(const QPalette& shown) const
+{
+    const QPalette::ColorRole role = foregroundRole();
+    if (role == QPalette::WindowText && m_colour.isValid())
+        return m_colour;
+    // Inside a button the inherited role is the button's text colour, unless
+    // a panel between sets a palette of its own.
+    if (role == QPalette::ButtonText) {
+        for (const QWidget* above = parentWidget(); above != nullptr; above = above->parentWidget()) {
+            if (const auto* button = qobject_cast<const StyledButton*>(above)) {
+                if (const QColor handed = button->HandedTextColour(); handed.isValid())
+                    return handed;
+            } else if (above->testAttribute(Qt::WA_SetPalette) && above->parentWidget() != nullptr &&
+                       above->palette().color(role) != above->parentWidget()->palette().color(role)) {
+                break;
+            }
+            if (above->isWindow())
+                break;
+        }
+    }
+    return shown.color(role);
+}
+
 void TextBlock::setText(const QString& text)
 {
     QLabel::setText(text);
     if (m_toolTipFollowsText)
         setToolTip(text);
+    if (PaintsWithPalette())
+        SyncPalette();
 }
 
 void TextBlock::SetFontWeight(int weight)
@@ -480,6 +537,14 @@ bool TextBlock::event(QEvent* event)
 {
     if (m_recolour.DueOn(event))
         Recolour();
+    // A text that became rich or selectable since its last recolour: set
+    // before it shows where it can, since a palette set while painting
+    // paints the text again.
+    if (event->type() == QEvent::Show || event->type() == QEvent::Paint) {
+        m_paintsWithPalette = PaintsWithPalette();
+        if (m_paintsWithPalette)
+            SyncPalette();
+    }
     // A text joins its panels before they join the styled element: the
     // whole tree is there when it is first polished, unless a batch already
     // restyled it there.
@@ -554,10 +619,20 @@ void TextBlock::Recolour()
             m_styledForeground ? Themes::ResolveBrushValue(*m_styledForeground, this) : std::optional<QBrush>();
         color = styled ? styled->color() : Themes::ThemeResolver::Instance().BrushColorOr(this, key, Qt::black);
     }
+    if (color != m_colour) {
+        m_colour = color;
+        update();
+    }
+    if (PaintsWithPalette())
+        SyncPalette();
+}
+
+void TextBlock::SyncPalette()
+{
     QPalette p = palette();
-    if (p.color(QPalette::WindowText) == color)
+    if (!m_colour.isValid() || p.color(QPalette::WindowText) == m_colour)
         return;
-    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::WindowText, m_colour);
     setPalette(p);
 }
 

@@ -71,6 +71,13 @@ public:
     // over base on a device of logicalDpi; a fraction of a pixel is kept.
     static QFont SizedFont(QFont base, double pixelSize, int weight, int logicalDpi);
 
+    // The colour its own value, resource or styles give; inside a button a
+    // styled colour leaves the button's text colour to show.
+    QColor ResolvedForeground() const { return m_colour; }
+    // The colour the text is painted in: its own or styled colour, else the
+    // one its button hands down, else its palette's.
+    QColor TextColour() const;
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -79,6 +86,8 @@ protected:
     QPainter* sharedPainter() const override;
     // Draws the text, inside the styled opacity's layer.
     virtual void PaintText(QPaintEvent* event);
+    // TextColour() with shown's colour group where the palette gives it.
+    QColor TextColour(const QPalette& shown) const;
 
 private:
     // What a wrapped text's height for a width depends on.
@@ -113,17 +122,25 @@ private:
     const QTextLayout& LinesAt(double width) const;
     int LineBoxesHeight(int width) const;
     // Paints a plain text as QLabel does, from the lines kept for its width;
-    // false (nothing painted) where QLabel paints it another way.
+    // false (nothing painted) where drawText would place it another way.
     bool PaintKeptLines();
+    // QLabel's drawText flags for the plain text: its visual alignment (for
+    // the direction of the text, not the widget's), wrap, tabs, direction.
+    int PlainTextFlags() const;
     // The lines QLabel's paint lays out for flags in a rectangle width wide.
     const PaintedTextLines& PaintedLinesAt(int flags, int width) const;
     // Where QLabel draws its text: the contents without margin and indent.
     QRect TextRect(int alignment) const;
-    // The colour the text is drawn in.
-    QColor TextColour() const;
     // A variant switch resolves the value the rules gave last; nothing is
     // matched anew. A hidden text waits until it is shown or painted.
     void Recolour();
+    // Whether the text is drawn by QLabel (a document, a picture, selectable
+    // text), which reads the palette: only then does the colour go into it.
+    bool PaintsWithPalette() const;
+    // Puts the colour into the palette where QLabel paints with it.
+    void SyncPalette();
+    // Plain text as QLabel draws it, in TextColour().
+    void PaintPlainText();
     Measured MeasuredNow() const;
     // Clears what was measured when anything a measure depends on changed.
     void SyncMeasured() const;
@@ -149,7 +166,11 @@ private:
     QString m_foregroundKey;
     std::optional<Themes::StyleValue> m_styledForeground;
     QColor m_foreground;
+    // The resolved colour of the block's own or styled foreground.
+    QColor m_colour;
     bool m_paintsOwnColour = false;
+    // Whether the paint under way goes through QLabel's.
+    bool m_paintsWithPalette = false;
     // QLabel lays its text out anew for every width a layout asks about, and
     // layouts ask the same few widths many times in one pass.
     mutable Measured m_measured;

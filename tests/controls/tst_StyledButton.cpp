@@ -366,13 +366,13 @@ void tst_StyledButton::hiddenControlsRecolourWhenShown()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QColor dangerText = Expected(u"OztDangerBrush"_qs, ThemeVariant::Dark);
     QCOMPARE(label->palette().color(QPalette::WindowText), dangerText);
-    QCOMPARE(text->palette().color(QPalette::WindowText), Expected(u"OztTextPrimaryBrush"_qs, ThemeVariant::Dark));
+    QCOMPARE(text->ResolvedForeground(), Expected(u"OztTextPrimaryBrush"_qs, ThemeVariant::Dark));
     QVERIFY(Near(FillAt(*danger), Expected(u"OztDangerBgBrush"_qs, ThemeVariant::Dark)));
     QVERIFY(Near(FillAt(*retagged), QColor::fromRgba(0xFF797EFE)));
     // Back while shown: at once.
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
     QCOMPARE(label->palette().color(QPalette::WindowText), Expected(u"OztDangerBrush"_qs, ThemeVariant::Light));
-    QCOMPARE(text->palette().color(QPalette::WindowText), Expected(u"OztTextPrimaryBrush"_qs, ThemeVariant::Light));
+    QCOMPARE(text->ResolvedForeground(), Expected(u"OztTextPrimaryBrush"_qs, ThemeVariant::Light));
 }
 
 void tst_StyledButton::textInsideTakesTheForeground_data()

@@ -1,4 +1,5 @@
 #include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
 #include "controls/TextBlock.h"
 #include "support/ImageDifference.h"
 #include "themes/ThemeResolver.h"
@@ -47,8 +48,7 @@ private slots:
         TextBlock text(u"截图"_qs);
         if (!styleClass.isEmpty())
             StyleClasses::Set(&text, styleClass);
-        QCOMPARE(text.palette().color(QPalette::WindowText),
-                 ThemeResolver::Instance().ResolveBrush(brush, variant)->color());
+        QCOMPARE(text.ResolvedForeground(), ThemeResolver::Instance().ResolveBrush(brush, variant)->color());
         QCOMPARE(text.font().families(), QStringList{InterfaceFamily});
     }
 
@@ -99,16 +99,58 @@ private slots:
         if (show) {
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QCOMPARE(text->palette().color(QPalette::WindowText), dark);
+            QCOMPARE(text->ResolvedForeground(), dark);
         }
         QVERIFY(Tamrix::Test::ShowsColour(text->grab().toImage(), dark));
-        QCOMPARE(text->palette().color(QPalette::WindowText), dark);
+        QCOMPARE(text->ResolvedForeground(), dark);
         // Shown, it follows the next switch at once.
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
-        QCOMPARE(text->palette().color(QPalette::WindowText),
+        QCOMPARE(text->ResolvedForeground(),
                  ThemeResolver::Instance().ResolveBrush(u"OztTextPrimaryBrush"_qs, ThemeVariant::Light)->color());
+    }
+    void aSwitchRecoloursWithoutAPaletteOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("inButton");
+        QTest::addColumn<bool>("rich");
+        QTest::newRow("plain text") << false << false;
+        QTest::newRow("plain text in a button") << true << false;
+        QTest::newRow("rich text") << false << true;
+    }
+
+    // A plain text paints its colour, or the one its button hands down,
+    // without a palette of its own; a rich text, which QLabel draws from the
+    // palette, keeps its colour there.
+    void aSwitchRecoloursWithoutAPaletteOfItsOwn()
+    {
+        QFETCH(bool, inButton);
+        QFETCH(bool, rich);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* text = new TextBlock(rich ? u"<b>截图</b>"_qs : u"截图"_qs);
+        text->SetFontSize(40);
+        StyledButton* button = nullptr;
+        if (inButton) {
+            button = new StyledButton(&window);
+            button->SetContent(text);
+            layout->addWidget(button);
+        } else {
+            layout->addWidget(text);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+        const QColor dark =
+            inButton ? button->Foreground().color()
+                     : ThemeResolver::Instance().ResolveBrush(u"OztTextPrimaryBrush"_qs, ThemeVariant::Dark)->color();
+        QCOMPARE(text->TextColour(), dark);
+        QVERIFY(Tamrix::Test::ShowsColour(text->grab().toImage(), dark));
+        QCOMPARE(text->testAttribute(Qt::WA_SetPalette), rich);
+        if (inButton)
+            QVERIFY(!button->testAttribute(Qt::WA_SetPalette));
+        if (rich)
+            QCOMPARE(text->palette().color(QPalette::WindowText), dark);
     }
 };
 

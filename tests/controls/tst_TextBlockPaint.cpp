@@ -63,7 +63,10 @@ void CompareWithTheLabel(TextBlock& block, const Setup& setup)
     QLabel label(block.text());
     label.ensurePolished();
     label.setFont(block.font());
-    label.setPalette(block.palette());
+    // The block paints its colour from a member, in every colour group.
+    QPalette palette = block.palette();
+    palette.setColor(block.foregroundRole(), block.TextColour());
+    label.setPalette(palette);
     label.setForegroundRole(block.foregroundRole());
     Configure(label, setup, block.size());
     const QImage expected = Painted(label);

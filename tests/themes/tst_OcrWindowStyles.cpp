@@ -106,19 +106,19 @@ void tst_OcrWindowStyles::pillLooksFollowItsOnClassIntoItsChildren()
     QCOMPARE(pill->CornerRadius(), Ostrane::Controls::CornerRadius(14));
     QCOMPARE(Color(dot->Fill()), 0xFF716A7Du); // muted text, workspace
     QCOMPARE(dot->size(), QSize(6, 6));
-    QCOMPARE(caption->palette().color(QPalette::WindowText).rgba(), 0xFF595364u);
+    QCOMPARE(caption->ResolvedForeground().rgba(), 0xFF595364u);
 
     StyleClasses::Set(pill, u"on"_qs);
     QCOMPARE(Color(pill->Background()), 0x1F797EFEu); // OztBadgeBgBrush
     QCOMPARE(Color(pill->BorderBrush()), 0xFF797EFEu);
     QCOMPARE(Color(dot->Fill()), 0xFF797EFEu);
-    QCOMPARE(caption->palette().color(QPalette::WindowText).rgba(), 0xFF797EFEu);
+    QCOMPARE(caption->ResolvedForeground().rgba(), 0xFF797EFEu);
 
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
     QCOMPARE(Color(pill->Background()), 0x40797EFEu);
     // A hidden text takes the switch when it is next painted.
     caption->grab();
-    QCOMPARE(caption->palette().color(QPalette::WindowText).rgba(), 0xFFA08BF8u);
+    QCOMPARE(caption->ResolvedForeground().rgba(), 0xFFA08BF8u);
 }
 
 void tst_OcrWindowStyles::lampClassesPickTheLampFill_data()
@@ -154,11 +154,11 @@ void tst_OcrWindowStyles::comparisonToggleTextFollowsTheToggleState()
     StyleClasses::RestyleDescendants(&host.Window);
     toggle->RefreshStyle();
 
-    QCOMPARE(text->palette().color(QPalette::WindowText).rgba(), 0xFF595364u); // secondary
-    QCOMPARE(Color(toggle->BorderBrush()), 0xFFEDEAF3u);                       // soft border
+    QCOMPARE(text->ResolvedForeground().rgba(), 0xFF595364u);    // secondary
+    QCOMPARE(Color(toggle->BorderBrush()), 0xFFEDEAF3u); // soft border
     QCOMPARE(toggle->CornerRadius(), Ostrane::Controls::CornerRadius(12));
     toggle->setChecked(true);
-    QCOMPARE(text->palette().color(QPalette::WindowText).rgba(), 0xFF797EFEu);
+    QCOMPARE(text->ResolvedForeground().rgba(), 0xFF797EFEu);
     QCOMPARE(Color(toggle->BorderBrush()), 0xFF797EFEu);
     // Outside a window holding the styles the class has no look of its own.
     StyledButton outside(u"ToggleButton"_qs, nullptr);

@@ -257,8 +257,8 @@ void tst_PillStyles::looks()
         }
         QVERIFY2(brightest >= 0xF0, qPrintable(QString::number(brightest)));
     }
-    QCOMPARE(pill.Part<TextBlock>(QStringLiteral("Caption"))->palette().windowText().color().rgba(), 0xB8FFFFFFu);
-    QCOMPARE(pill.Part<TextBlock>(QStringLiteral("Value"))->palette().windowText().color().rgba(), 0xFFFFFFFFu);
+    QCOMPARE(pill.Part<TextBlock>(QStringLiteral("Caption"))->ResolvedForeground().rgba(), 0xB8FFFFFFu);
+    QCOMPARE(pill.Part<TextBlock>(QStringLiteral("Value"))->ResolvedForeground().rgba(), 0xFFFFFFFFu);
     QCOMPARE(pill.Part<TextBlock>(QStringLiteral("Value"))->font().weight(), QFont::DemiBold);
     QVERIFY(pill.Part(QStringLiteral("Value"))->minimumWidth() >= 20);
 
@@ -277,7 +277,7 @@ void tst_PillStyles::looks()
     for (const auto& step : scale) {
         QCOMPARE(step.Text->font().pixelSize(), step.Size);
         QCOMPARE(step.Text->font().weight(), QFont::DemiBold);
-        QCOMPARE(step.Text->palette().windowText().color(), step.Colour);
+        QCOMPARE(step.Text->ResolvedForeground(), step.Colour);
     }
 }
 

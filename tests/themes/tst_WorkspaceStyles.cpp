@@ -434,7 +434,7 @@ void tst_WorkspaceStyles::navigationStates()
     // Indicator, label and icon follow the active class alone.
     QCOMPARE(nav.indicator->Opacity(), active ? 1.0 : 0.0);
     const char* text = active ? "OztNavActiveTextBrush" : "OztTextSecondaryBrush";
-    QCOMPARE(nav.label->palette().color(QPalette::WindowText).rgba(), Workspace(nav.label, text));
+    QCOMPARE(nav.label->ResolvedForeground().rgba(), Workspace(nav.label, text));
     QCOMPARE(Rgba(nav.icon->Stroke()), Workspace(nav.icon, active ? "OztNavActiveTextBrush" : "OztTextMutedBrush"));
 }
 
@@ -748,7 +748,7 @@ void tst_WorkspaceStyles::searchRows()
     // A description outside any row looks like one inside.
     auto* hint = new Controls::TextBlock(u"未找到地区"_qs, &host.window);
     StyleClasses::Set(hint, u"searchRDesc"_qs);
-    QCOMPARE(hint->palette().color(QPalette::WindowText).rgba(), Workspace(hint, "OztTextTertiaryBrush"));
+    QCOMPARE(hint->ResolvedForeground().rgba(), Workspace(hint, "OztTextTertiaryBrush"));
     QCOMPARE(Controls::StyleValues(hint, u"TextBlock"_qs).NumberOr(u"FontSize"_qs, 0), 11.5);
 }
 

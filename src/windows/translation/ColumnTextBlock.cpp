@@ -204,7 +204,7 @@ void ColumnTextBlock::PaintText(QPaintEvent* event)
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = option.palette;
     if (foregroundRole() != QPalette::Text && isEnabled())
-        context.palette.setColor(QPalette::Text, context.palette.color(foregroundRole()));
+        context.palette.setColor(QPalette::Text, TextColour(option.palette));
     // Lines wholly outside the repainted part are not drawn at all.
     const QRect drawn = event->rect().translated(-shown.topLeft()) & QRect(QPoint(0, 0), shown.size());
     if (drawn.isEmpty())

@@ -6,6 +6,7 @@
 #include "controls/StyledComboBox.h"
 #include "controls/StyledPath.h"
 #include "controls/StyledTextBox.h"
+#include "controls/TextBlock.h"
 #include "support/TestSupport.h"
 #include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerToastWindow.h"
@@ -185,9 +186,9 @@ void tst_LogWindow::layoutAndTexts()
     QVERIFY(cross && Ostrane::Controls::StyleClasses::Has(cross, u"workspaceIcon"_qs));
     // The footer lines are field hints: the tertiary text and its line height.
     for (const char* name : {"countLine", "modeLine"}) {
-        auto* line = Child<QLabel>(QString::fromLatin1(name));
+        auto* line = Child<Ostrane::Controls::TextBlock>(QString::fromLatin1(name));
         QVERIFY(Ostrane::Controls::StyleClasses::Has(line, u"fieldHint"_qs));
-        QCOMPARE(line->palette().color(QPalette::WindowText),
+        QCOMPARE(line->ResolvedForeground(),
                  Ostrane::Themes::ThemeResolver::Instance().BrushColorOr(line, u"OztTextTertiaryBrush"_qs, Qt::red));
         QCOMPARE(Ostrane::Controls::StyleValues(line, u"TextBlock"_qs).NumberOr(u"LineHeight"_qs, 0), 19.0);
     }

@@ -314,9 +314,7 @@ void tst_LongScrollControlWindow::texts()
     else if (target[0] == u"path")
         QCOMPARE(bar.findChild<Controls::StyledPath*>(target[1])->Data(), *Controls::PathMarkup::Parse(expected));
     else if (target[0] == u"colour")
-        QCOMPARE(
-            bar.findChild<Controls::TextBlock*>(target[1])->palette().color(QPalette::WindowText).name(QColor::HexArgb),
-            expected);
+        QCOMPARE(bar.findChild<Controls::TextBlock*>(target[1])->ResolvedForeground().name(QColor::HexArgb), expected);
     else
         QCOMPARE(TextOf(bar, element), expected);
 }

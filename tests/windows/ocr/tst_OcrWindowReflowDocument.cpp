@@ -260,7 +260,7 @@ void tst_OcrWindowReflowDocument::fixesLandAndShowAsOrangeWords()
     QCOMPARE(word->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(word->findChild<TextBlock*>()->text(), u"错误"_qs);
     QCOMPARE(word->findChild<TextBlock*>()->font().weight(), QFont::Bold);
-    QCOMPARE(word->findChild<TextBlock*>()->palette().color(QPalette::WindowText), Brush(window, "OztOcrEditBrush"));
+    QCOMPARE(word->findChild<TextBlock*>()->ResolvedForeground(), Brush(window, "OztOcrEditBrush"));
     QCOMPARE(word->Background().color(), Brush(window, "OztOcrEditSoftBrush"));
     QVERIFY(word->geometry().intersects(block->rect()));
 
@@ -333,13 +333,13 @@ void tst_OcrWindowReflowDocument::pressOnAFixOpensItsPopupAndKeepsTheSelection()
     const auto* orig = plate->findChild<TextBlock*>(u"FixPopOrig"_qs);
     QCOMPARE(orig->text(), u"错字"_qs);
     QVERIFY(orig->font().strikeOut());
-    QCOMPARE(orig->palette().color(QPalette::WindowText), Brush(window, "OcrDangerBrush"));
+    QCOMPARE(orig->ResolvedForeground(), Brush(window, "OcrDangerBrush"));
     QCOMPARE(plate->findChild<ContinuousBorder*>(u"FixPopOrigBox"_qs)->Background().color(),
              Brush(window, "OcrDangerSoftBrush"));
     QCOMPARE(plate->findChild<TextBlock*>(u"FixPopArrow"_qs)->text(), u"▶"_qs);
     const auto* fix = plate->findChild<TextBlock*>(u"FixPopFix"_qs);
     QCOMPARE(fix->text(), u"错误"_qs);
-    QCOMPARE(fix->palette().color(QPalette::WindowText), Brush(window, "OcrOkBrush"));
+    QCOMPARE(fix->ResolvedForeground(), Brush(window, "OcrOkBrush"));
     QCOMPARE(plate->findChild<ContinuousBorder*>(u"FixPopFixBox"_qs)->Background().color(),
              Brush(window, "OcrOkSoftBrush"));
     QCOMPARE(plate->findChild<TextBlock*>(u"FixPopWhy"_qs)->text(), u"形近字"_qs);
@@ -350,12 +350,12 @@ void tst_OcrWindowReflowDocument::pressOnAFixOpensItsPopupAndKeepsTheSelection()
     auto* restore = plate->findChild<ContinuousBorder*>(u"BtnFixRestore"_qs);
     const auto* label = restore->findChild<TextBlock*>();
     QCOMPARE(label->text(), u"↺ 恢复原文"_qs);
-    QCOMPARE(label->palette().color(QPalette::WindowText), Brush(window, "OztOcrEditBrush"));
+    QCOMPARE(label->ResolvedForeground(), Brush(window, "OztOcrEditBrush"));
     QCOMPARE(restore->Background().color().alpha(), 0);
     QWidget* host = window.FixPopup()->Host();
     QTest::mouseMove(host->windowHandle(), restore->mapTo(host, restore->rect().center()));
     QTRY_COMPARE_WITH_TIMEOUT(restore->Background().color(), Brush(window, "OztOcrEditBrush"), 20000);
-    QCOMPARE(label->palette().color(QPalette::WindowText), Brush(window, "OcrPanelBrush"));
+    QCOMPARE(label->ResolvedForeground(), Brush(window, "OcrPanelBrush"));
 }
 
 void tst_OcrWindowReflowDocument::restoreTakesTheFixOutForGood()

@@ -495,7 +495,7 @@ void tst_SettingsOverviewPage::applyingARegionFetchesAndShowsIt()
         Ostrane::Themes::ThemeResolver::Instance().ResolveBrush(window.get(), u"OztSkyDayTextBrush"_qs);
     if (brush) {
         QCOMPARE(line->ForegroundResource(), u"OztSkyDayTextBrush"_qs);
-        QCOMPARE(line->palette().color(line->foregroundRole()), brush->color());
+        QCOMPARE(line->TextColour(), brush->color());
     }
     QVERIFY(QFile::exists(WeatherFile()));
     // The region lives in the weather file only.

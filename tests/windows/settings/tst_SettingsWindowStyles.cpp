@@ -93,6 +93,8 @@ bool Near(QRgb a, QRgb b)
 
 QRgb TextColour(const QWidget* text)
 {
+    if (const auto* block = qobject_cast<const TextBlock*>(text))
+        return block->ResolvedForeground().rgba();
     return text->palette().color(QPalette::WindowText).rgba();
 }
 
