@@ -423,9 +423,13 @@ bool TextBlock::LaysOutPlainly() const
     // QLabel keeps a document for rich or selectable text and for a focusable
     // label, and measures a picture; a mnemonic or a text of elided variants
     // changes the flags or the text with the width.
+    // A label holds a text or a picture, never both (setting one clears the
+    // other), so a text needs no look at the costly picture getters.
     const QString& shown = text();
+    if (shown.isEmpty())
+        return false;
     const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(shown));
-    return plain && !shown.isEmpty() && pixmap().isNull() && picture().isNull() && movie() == nullptr &&
+    return plain &&
            !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)) &&
            focusPolicy() == Qt::NoFocus && !shown.contains(u'&') && !shown.contains(QChar(0x9c));
 }
