@@ -6,6 +6,8 @@
 #include "themes/ThemeResolver.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QMouseEvent>
@@ -76,6 +78,30 @@ struct ChartText
     double Height = 0;
     double Ascent = 0;
 };
+
+// The chart's texts measured so far: a paint measured every label again,
+// each a font and its metrics. Forgotten when the fonts change.
+QHash<QPair<QString, int>, ChartText>& MeasuredTexts()
+{
+    static QHash<QPair<QString, int>, ChartText> measured;
+    static const QMetaObject::Connection forget =
+        QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [] { measured.clear(); });
+    Q_UNUSED(forget);
+    return measured;
+}
+
+ChartText Measured(const QString& content, int pixelSize)
+{
+    QHash<QPair<QString, int>, ChartText>& measured = MeasuredTexts();
+    const QPair<QString, int> key(content, pixelSize);
+    if (const auto known = measured.constFind(key); known != measured.cend())
+        return *known;
+    // Dates and counts: a chart's few hundred at most.
+    constexpr qsizetype MaxKept = 512;
+    if (measured.size() >= MaxKept)
+        measured.clear();
+    return *measured.insert(key, ChartText(content, pixelSize));
+}
 
 void DrawCenteredText(QPainter& painter, const ChartText& text, const QBrush& brush, double width, double height)
 {
@@ -169,18 +195,18 @@ void UsageChart::paintEvent(QPaintEvent*)
 
     if (n == 0) {
         painter.fillRect(QRectF(m_isAreaChart ? 2.5 : 0, GridlineY(bottom, 0), m_isAreaChart ? w - 5 : w, 1), border);
-        DrawCenteredText(painter, ChartText(QStringLiteral("暂无趋势数据"), 12), text, w, bottom);
+        DrawCenteredText(painter, Measured(QStringLiteral("暂无趋势数据"), 12), text, w, bottom);
         return;
     }
     const qint64 max = MaxValue(*m_days, m_isAreaChart);
     DrawBaseline(painter, border, bottom);
     if (max == 0) {
-        DrawCenteredText(painter, ChartText(QStringLiteral("所选区间内暂无使用记录"), 12), text, w, bottom);
+        DrawCenteredText(painter, Measured(QStringLiteral("所选区间内暂无使用记录"), 12), text, w, bottom);
         DrawDateTicks(painter, text, bottom);
         DrawPointer(painter);
         return;
     }
-    const ChartText maxLabel(QString::number(max), 10);
+    const ChartText maxLabel = Measured(QString::number(max), 10);
     maxLabel.Draw(painter, text, w - maxLabel.Width - 1, 0);
 
     const double scale = std::max(4.0, bottom - MaxLabelStrip);
@@ -279,7 +305,7 @@ void UsageChart::DrawDateTicks(QPainter& painter, const QBrush& text, double bot
     for (int i = 0; i < n; ++i) {
         if (!HasDateLabel(i, n, m_layout.LabelStep))
             continue;
-        const ChartText label(DateLabel(m_days->at(i).Date()), 10);
+        const ChartText label = Measured(DateLabel(m_days->at(i).Date()), 10);
         double x = DataX(m_layout, i, m_isAreaChart) - label.Width / 2;
         if (m_isAreaChart && n > 1 && i == 0)
             x = 0;
@@ -294,7 +320,7 @@ void UsageChart::DrawHover(QPainter& painter, const QBrush& border, double botto
     if (m_hoveredDay < 0 || m_hoveredDay >= m_days->size())
         return;
     const double w = width();
-    const ChartText label(HoverLabel(m_days->at(m_hoveredDay)), 11);
+    const ChartText label = Measured(HoverLabel(m_days->at(m_hoveredDay)), 11);
     const double dayX = DataX(m_layout, m_hoveredDay, m_isAreaChart);
     if (w >= label.Width) {
         const double x = std::clamp(dayX - label.Width / 2, 0.0, std::max(0.0, w - label.Width));
