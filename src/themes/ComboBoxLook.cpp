@@ -3,9 +3,14 @@
 #include "themes/StyleElement.h"
 #include "themes/StyleMatches.h"
 #include "themes/StyleValueResolution.h"
+#include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
 #include <QComboBox>
+#include <QHash>
+#include <QVarLengthArray>
+
+#include <array>
 
 namespace Ostrane::Themes {
 
@@ -31,6 +36,90 @@ double RadiusOf(const StyleMatches& matches, const QWidget* scope)
     return radius ? radius->TopLeft : 0.0;
 }
 
+bool SameElement(const StyleElement& a, const StyleElement& b)
+{
+    return a.TypeKey == b.TypeKey && a.Classes == b.Classes && a.Name == b.Name && a.States == b.States;
+}
+
+using Ancestors = QVarLengthArray<StyleElement, 8>;
+
+bool SameAncestors(const QWidget& widget, const Ancestors& kept)
+{
+    qsizetype i = 0;
+    for (const QWidget* w = widget.parentWidget(); w != nullptr; w = w->parentWidget(), ++i) {
+        if (i == kept.size() || kept[i].Widget != w || !SameElement(kept[i], StyleElement::Of(w)))
+            return false;
+    }
+    return i == kept.size();
+}
+
+Ancestors AncestorsOf(const QWidget& widget)
+{
+    Ancestors ancestors;
+    for (const QWidget* w = widget.parentWidget(); w != nullptr; w = w->parentWidget())
+        ancestors.append(StyleElement::Of(w));
+    return ancestors;
+}
+
+// A combo box's matches as last made, with and without the pointer: the
+// style asks for its look at polish, at each measure and at each paint. They
+// hold while the rule lists, the variant, the box's element and its
+// ancestors' elements stay; its brushes are resolved each time.
+class KnownMatches : public QObject
+{
+public:
+    struct Matched
+    {
+        StyleMatches Box;
+        StyleMatches Border;
+    };
+
+    static KnownMatches& Instance()
+    {
+        static KnownMatches known;
+        return known;
+    }
+
+    const Matched& Of(const QComboBox& combo, const StyleElement& element, bool hovered)
+    {
+        auto place = m_boxes.find(&combo);
+        if (place == m_boxes.end()) {
+            connect(&combo, &QObject::destroyed, this, [this](QObject* gone) { m_boxes.remove(gone); });
+            place = m_boxes.insert(&combo, {});
+        }
+        std::optional<Kept>& kept = (*place)[hovered ? 1 : 0];
+        const quint64 rules = ThemeStyles::Generation();
+        const ThemeVariant variant = ThemeResolver::Instance().ActualVariant();
+        if (kept && kept->Rules == rules && kept->Variant == variant && SameElement(kept->Element, element) &&
+            SameAncestors(combo, kept->Ancestors))
+            return kept->Matches;
+        StyleElement border;
+        border.TypeKey = QStringLiteral("Border");
+        border.Name = QStringLiteral("Background");
+        border.Widget = &combo;
+        border.Parent = &element;
+        border.IsTemplatePart = true;
+        kept = Kept{rules, variant, element, AncestorsOf(combo),
+                    Matched{ThemeStyles::MatchFor(element), ThemeStyles::MatchFor(border)}};
+        return kept->Matches;
+    }
+
+private:
+    struct Kept
+    {
+        quint64 Rules = 0;
+        ThemeVariant Variant{};
+        StyleElement Element;
+        Ancestors Ancestors;
+        Matched Matches;
+    };
+
+    KnownMatches() = default;
+
+    // Without the pointer, under it.
+    QHash<const QObject*, std::array<std::optional<Kept>, 2>> m_boxes;
+};
+
 } // namespace
 
 std::optional<ComboBoxLook> ComboBoxLook::Of(const QComboBox* combo, bool hovered)
@@ -39,14 +128,9 @@ std::optional<ComboBoxLook> ComboBoxLook::Of(const QComboBox* combo, bool hovere
     element.States.removeAll(QStringLiteral("pointerover"));
     if (hovered)
         element.States << QStringLiteral("pointerover");
-    const StyleMatches matches = ThemeStyles::MatchFor(element);
-    StyleElement border;
-    border.TypeKey = QStringLiteral("Border");
-    border.Name = QStringLiteral("Background");
-    border.Widget = combo;
-    border.Parent = &element;
-    border.IsTemplatePart = true;
-    const StyleMatches borderMatches = ThemeStyles::MatchFor(border);
+    const KnownMatches::Matched& matched = KnownMatches::Instance().Of(*combo, element, hovered);
+    const StyleMatches& matches = matched.Box;
+    const StyleMatches& borderMatches = matched.Border;
     const auto background =
         BrushOf(borderMatches, QStringLiteral("Background"), combo, matches.Find(QStringLiteral("Background")));
     if (!background)

@@ -58,6 +58,7 @@ bool SameChain(const QWidget& widget, const ParentChain& chain)
 // the rule lists, the variant and the bar's parents stay and the bar's own
 // element (classes, type key, name, states) stays, which its events tell;
 // a thickness that rules select through ancestors is matched every time.
+// A new bar takes the thickness an earlier bar of its look matched.
 class KnownExtents : public QObject
 {
 public:
@@ -84,8 +85,26 @@ public:
         if (extent && !extent->ThroughAncestors)
             return extent->Value;
         const StyleElement element = BarElement(bar);
-        if (!extent)
+        if (!extent) {
+            if (m_sharedRules != rules) {
+                m_sharedRules = rules;
+                m_shared.clear();
+            }
+            const QString look = SharedLookOf(element, bar);
+            if (const auto shared = m_shared.constFind(look); shared != m_shared.cend()) {
+                extent = Extent{*shared, false};
+                return extent->Value;
+            }
             extent = Extent{{}, ThemeStyles::MaySetThroughAncestors(element, {ExtentProperty(bar)})};
+            extent->Value = ExtentIn(element, bar);
+            // Names made at run time could grow the looks without end.
+            constexpr qsizetype MaxLooks = 4096;
+            if (m_shared.size() >= MaxLooks)
+                m_shared.clear();
+            if (!extent->ThroughAncestors)
+                m_shared.insert(look, extent->Value);
+            return extent->Value;
+        }
         extent->Value = ExtentIn(element, bar);
         return extent->Value;
     }
@@ -116,6 +135,7 @@ private:
     KnownExtents()
     {
         connect(&ThemeResolver::Instance(), &ThemeResolver::ActualVariantChanged, this, [this] {
+            m_shared.clear();
             for (Bar& bar : m_bars) {
                 bar.Extents[0].reset();
                 bar.Extents[1].reset();
@@ -168,7 +188,25 @@ private:
         }
     }
 
+    // A bar's element and the lists that reach it: bars alike in both, whose
+    // thickness no rule selects through ancestors, have the same one.
+    static QString SharedLookOf(const StyleElement& element, const QScrollBar& bar)
+    {
+        const QChar unit(0x1f);
+        const QChar record(0x1e);
+        QString look = element.TypeKey + unit + element.Name + unit + element.Classes.join(record) + unit +
+                       element.States.join(record);
+        for (const QWidget* w = &bar; w != nullptr; w = w->parentWidget()) {
+            if (const ThemeStyles* list = ThemeStyles::Find(w))
+                look += unit + QString::number(reinterpret_cast<quintptr>(list), 16);
+        }
+        return look;
+    }
+
     QHash<const QObject*, Bar> m_bars;
+    // Thicknesses matched under the lists of m_sharedRules, by SharedLookOf.
+    QHash<QString, std::optional<double>> m_shared;
+    quint64 m_sharedRules = 0;
 };
 
 } // namespace

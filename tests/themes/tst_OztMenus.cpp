@@ -4,6 +4,7 @@
 #include "themes/OztStyle.h"
 #include "themes/ScrollBarLook.h"
 #include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
 #include "themes/ThemeVariant.h"
 
 #include <QApplication>
@@ -337,6 +338,81 @@ private slots:
         QCOMPARE(current->Foreground->color(), Brush("OztNavActiveTextBrush"));
         QCOMPARE(current->Padding, QMarginsF(12, 8, 12, 8));
         QCOMPARE(ComboBoxItemLook::Of(&combo, false)->Background.color().alpha(), 0);
+    }
+
+    // A new bar takes the thickness of an earlier one only when both are
+    // alike and the same lists reach them.
+    void scrollBarExtentOfANewBar_data()
+    {
+        QTest::addColumn<QStringList>("classes");
+        QTest::addColumn<bool>("underOwnList");
+        QTest::addColumn<double>("extent");
+        QTest::newRow("alike") << QStringList() << false << 8.0;
+        QTest::newRow("own class") << QStringList{u"wide"_qs} << false << 14.0;
+        QTest::newRow("under a list of its own") << QStringList() << true << 13.0;
+    }
+
+    void scrollBarExtentOfANewBar()
+    {
+        QFETCH(QStringList, classes);
+        QFETCH(bool, underOwnList);
+        QFETCH(double, extent);
+        QWidget outer;
+        auto& inner = *new QWidget(&outer);
+        ThemeStyles::Of(&outer).Add(StyleRule::Of(u"ScrollBar.wide:vertical", {{u"Width"_qs, StyleValue::Of(14.0)}}));
+        ThemeStyles::Of(&inner).Add(StyleRule::Of(u"ScrollBar:vertical", {{u"Width"_qs, StyleValue::Of(13.0)}}));
+        const auto& first = *new QScrollBar(Qt::Vertical, &outer);
+        QCOMPARE(ScrollBarLook::ExtentOf(&first), 8.0);
+        auto& next = *new QScrollBar(Qt::Vertical, underOwnList ? &inner : &outer);
+        if (!classes.isEmpty())
+            next.setProperty("class", classes);
+        QCOMPARE(ScrollBarLook::ExtentOf(&next), extent);
+    }
+
+    // The look follows what it is matched by: its own element, its ancestors
+    // and the rules that reach it.
+    void comboBoxLookFollowsWhatItMatches_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<double>("minHeight");
+        QTest::newRow("own class") << u"own class"_qs << 41.0;
+        QTest::newRow("parent's class") << u"parent's class"_qs << 42.0;
+        QTest::newRow("disabled") << u"disabled"_qs << 43.0;
+        QTest::newRow("new parent") << u"new parent"_qs << 44.0;
+        QTest::newRow("rule added") << u"rule added"_qs << 45.0;
+    }
+
+    void comboBoxLookFollowsWhatItMatches()
+    {
+        QFETCH(QString, change);
+        QFETCH(double, minHeight);
+        QWidget outer;
+        auto& inner = *new QWidget(&outer);
+        auto& tagged = *new QWidget(&outer);
+        tagged.setProperty("class", QStringList{u"tagged"_qs});
+        auto& combo = *new QComboBox(&inner);
+        const auto height = [](double value) {
+            return QList<QPair<QString, StyleValue>>{{u"MinHeight"_qs, StyleValue::Of(value)}};
+        };
+        ThemeStyles& own = ThemeStyles::Of(&outer);
+        own.Add(StyleRule::Of(u"ComboBox.marked", height(41)));
+        own.Add(StyleRule::Of(u"Widget.marked ComboBox", height(42)));
+        own.Add(StyleRule::Of(u"ComboBox:disabled", height(43)));
+        own.Add(StyleRule::Of(u"Widget.tagged ComboBox", height(44)));
+        const double before = ComboBoxLook::Of(&combo, false)->MinHeight;
+        QVERIFY(before != minHeight);
+        QCOMPARE(ComboBoxLook::Of(&combo, false)->MinHeight, before);
+        if (change == u"own class")
+            combo.setProperty("class", QStringList{u"marked"_qs});
+        else if (change == u"parent's class")
+            inner.setProperty("class", QStringList{u"marked"_qs});
+        else if (change == u"disabled")
+            inner.setEnabled(false);
+        else if (change == u"new parent")
+            combo.setParent(&tagged);
+        else
+            own.Add(StyleRule::Of(u"ComboBox", height(45)));
+        QCOMPARE(ComboBoxLook::Of(&combo, false)->MinHeight, minHeight);
     }
 };
 
