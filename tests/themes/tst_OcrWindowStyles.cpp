@@ -154,8 +154,8 @@ void tst_OcrWindowStyles::comparisonToggleTextFollowsTheToggleState()
     StyleClasses::RestyleDescendants(&host.Window);
     toggle->RefreshStyle();
 
-    QCOMPARE(text->ResolvedForeground().rgba(), 0xFF595364u);    // secondary
-    QCOMPARE(Color(toggle->BorderBrush()), 0xFFEDEAF3u); // soft border
+    QCOMPARE(text->ResolvedForeground().rgba(), 0xFF595364u); // secondary
+    QCOMPARE(Color(toggle->BorderBrush()), 0xFFEDEAF3u);      // soft border
     QCOMPARE(toggle->CornerRadius(), Ostrane::Controls::CornerRadius(12));
     toggle->setChecked(true);
     QCOMPARE(text->ResolvedForeground().rgba(), 0xFF797EFEu);
