@@ -41,9 +41,9 @@ bool SameElement(const StyleElement& a, const StyleElement& b)
     return a.TypeKey == b.TypeKey && a.Classes == b.Classes && a.Name == b.Name && a.States == b.States;
 }
 
-using Ancestors = QVarLengthArray<StyleElement, 8>;
+using AncestorElements = QVarLengthArray<StyleElement, 8>;
 
-bool SameAncestors(const QWidget& widget, const Ancestors& kept)
+bool SameAncestors(const QWidget& widget, const AncestorElements& kept)
 {
     qsizetype i = 0;
     for (const QWidget* w = widget.parentWidget(); w != nullptr; w = w->parentWidget(), ++i) {
@@ -53,9 +53,9 @@ bool SameAncestors(const QWidget& widget, const Ancestors& kept)
     return i == kept.size();
 }
 
-Ancestors AncestorsOf(const QWidget& widget)
+AncestorElements AncestorsOf(const QWidget& widget)
 {
-    Ancestors ancestors;
+    AncestorElements ancestors;
     for (const QWidget* w = widget.parentWidget(); w != nullptr; w = w->parentWidget())
         ancestors.append(StyleElement::Of(w));
     return ancestors;
@@ -110,7 +110,7 @@ private:
         quint64 Rules = 0;
         ThemeVariant Variant{};
         StyleElement Element;
-        Ancestors Ancestors;
+        AncestorElements Ancestors;
         Matched Matches;
     };
 
