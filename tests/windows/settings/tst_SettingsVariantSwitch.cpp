@@ -83,6 +83,7 @@ void tst_SettingsVariantSwitch::switchedLooksAsOpenedInTheVariant_data()
     QTest::addRow("basic shown, about hidden") << SettingsPage::Basic << SettingsPage::About;
     QTest::addRow("about shown, toolbar hidden") << SettingsPage::About << SettingsPage::Toolbar;
     QTest::addRow("interaction shown, basic hidden") << SettingsPage::Interact << SettingsPage::Basic;
+    QTest::addRow("overview shown, actions hidden") << SettingsPage::Overview << SettingsPage::Actions;
 }
 
 void tst_SettingsVariantSwitch::switchedLooksAsOpenedInTheVariant()
