@@ -4,6 +4,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWidget>
 
 namespace Ostrane::Windows {
@@ -27,8 +28,15 @@ void RecordWindowAlpha::PaintBackdrop(QWidget& window, const QPaintEvent& event)
 {
     if (window.testAttribute(Qt::WA_TranslucentBackground))
         return;
+    // Only inside the window's cut, the part that shows: a first paint
+    // touches each page of a new backing store it writes, and the rows
+    // around a cut card are never written.
+    QRegion shown = event.region();
+    if (const QRegion cut = window.mask(); !cut.isEmpty())
+        shown &= cut;
     QPainter painter(&window);
-    painter.fillRect(event.rect(), Qt::black);
+    for (const QRect& rect : shown)
+        painter.fillRect(rect, Qt::black);
 }
 
 } // namespace Ostrane::Windows

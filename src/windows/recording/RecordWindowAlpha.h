@@ -22,7 +22,7 @@ public:
     // now; otherwise only its shape can cut it out.
     static bool IsShownWithAlpha(const QWidget& window);
     // From the window's paint event: the black below its parts, where it
-    // has no alpha.
+    // has no alpha, within its mask when it has one.
     static void PaintBackdrop(QWidget& window, const QPaintEvent& event);
 };
 

@@ -52,6 +52,39 @@ protected:
     }
 };
 
+// A part that moves, in a window cut to an ellipse.
+class CutParts final : public QWidget
+{
+public:
+    CutParts()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+    {
+        RecordWindowAlpha::RequestWhereComposited(*this);
+        setGeometry(Area);
+        setMask(QRegion(10, 10, 100, 70, QRegion::Ellipse));
+    }
+
+    QRect Part{40, 30, 20, 20};
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        RecordWindowAlpha::PaintBackdrop(*this, *event);
+        QPainter(this).fillRect(Part, QColor::fromRgb(Opaque));
+    }
+};
+
+QWidget* ShowWhiteBelow(QWidget& below)
+{
+    QPalette white;
+    white.setColor(QPalette::Window, Qt::white);
+    below.setPalette(white);
+    below.setAutoFillBackground(true);
+    below.setGeometry(Area.adjusted(-50, -50, 50, 50));
+    below.show();
+    return &below;
+}
+
 } // namespace
 
 class tst_RecordWindowAlpha : public QObject
@@ -60,18 +93,13 @@ class tst_RecordWindowAlpha : public QObject
 
 private slots:
     void withoutCompositorTheWindowShowsWhatAnAlphaWindowShows();
+    void aCutWindowRepaintsItsBlackInsideItsCut();
 };
 
 void tst_RecordWindowAlpha::withoutCompositorTheWindowShowsWhatAnAlphaWindowShows()
 {
     QWidget below(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-    QPalette white;
-    white.setColor(QPalette::Window, Qt::white);
-    below.setPalette(white);
-    below.setAutoFillBackground(true);
-    below.setGeometry(Area.adjusted(-50, -50, 50, 50));
-    below.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    QVERIFY(QTest::qWaitForWindowExposed(ShowWhiteBelow(below)));
     QTRY_COMPARE(Grab().pixel(25, 25), qRgb(255, 255, 255));
 
     QImage alphaShows;
@@ -94,6 +122,29 @@ void tst_RecordWindowAlpha::withoutCompositorTheWindowShowsWhatAnAlphaWindowShow
     // What the alpha window leaves clear shows black: the same here.
     QCOMPARE(alphaShows.pixel(100, 80), qRgb(0, 0, 0));
     QCOMPARE(Grab(), alphaShows);
+}
+
+void tst_RecordWindowAlpha::aCutWindowRepaintsItsBlackInsideItsCut()
+{
+    QWidget below(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    QVERIFY(QTest::qWaitForWindowExposed(ShowWhiteBelow(below)));
+    QTRY_COMPARE(Grab().pixel(50, 40), qRgb(255, 255, 255));
+
+    CutParts cut;
+    QVERIFY(!RecordWindowAlpha::IsShownWithAlpha(cut));
+    cut.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cut));
+    QTRY_COMPARE(Grab().pixel(50, 40), Opaque);
+    QCOMPARE(Grab().pixel(20, 40), qRgb(0, 0, 0));
+    // Outside the cut the window below shows.
+    QCOMPARE(Grab().pixel(3, 3), qRgb(255, 255, 255));
+
+    // Where the part was, the black is painted again.
+    cut.Part.moveLeft(70);
+    cut.update();
+    QTRY_COMPARE(Grab().pixel(75, 40), Opaque);
+    QCOMPARE(Grab().pixel(50, 40), qRgb(0, 0, 0));
+    QCOMPARE(Grab().pixel(3, 3), qRgb(255, 255, 255));
 }
 
 QTEST_MAIN(tst_RecordWindowAlpha)
