@@ -97,9 +97,7 @@ public:
             }
             extent = Extent{{}, ThemeStyles::MaySetThroughAncestors(element, {ExtentProperty(bar)})};
             extent->Value = ExtentIn(element, bar);
-            // Names made at run time could grow the looks without end.
-            constexpr qsizetype MaxLooks = 4096;
-            if (m_shared.size() >= MaxLooks)
+            if (m_shared.size() >= StyleElement::MaxKeptLooks)
                 m_shared.clear();
             if (!extent->ThroughAncestors)
                 m_shared.insert(look, extent->Value);
@@ -193,9 +191,7 @@ private:
     static QString SharedLookOf(const StyleElement& element, const QScrollBar& bar)
     {
         const QChar unit(0x1f);
-        const QChar record(0x1e);
-        QString look = element.TypeKey + unit + element.Name + unit + element.Classes.join(record) + unit +
-                       element.States.join(record);
+        QString look = element.LookKey();
         for (const QWidget* w = &bar; w != nullptr; w = w->parentWidget()) {
             if (const ThemeStyles* list = ThemeStyles::Find(w))
                 look += unit + QString::number(reinterpret_cast<quintptr>(list), 16);

@@ -115,6 +115,14 @@ StyleElement StyleElement::Of(const QWidget* widget)
     return element;
 }
 
+QString StyleElement::LookKey() const
+{
+    const QChar unit(0x1f);
+    const QChar record(0x1e);
+    return TypeKey + unit + Name + unit + Classes.join(record) + unit + States.join(record) + unit +
+           QChar(IsTemplatePart ? u'1' : u'0');
+}
+
 QString StyleElement::TypeKeyOf(const QWidget* widget)
 {
     const QVariant published = DynamicProperty(widget, TypeKeyProperty);

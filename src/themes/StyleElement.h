@@ -36,6 +36,13 @@ struct StyleElement
     static QString TypeKeyOf(const QWidget* widget);
     static QStringList StatesOf(const QWidget* widget);
     static QStringList ClassesOf(const QWidget* widget);
+
+    // What a step matched against the element alone sees, as one string:
+    // elements with the same key look alike to every rule.
+    QString LookKey() const;
+    // A table kept by look key starts over at this size: names made at run
+    // time could grow the looks without end.
+    static constexpr qsizetype MaxKeptLooks = 4096;
 };
 
 // While one lives on this thread, an ancestor's element is read from its

@@ -25,14 +25,6 @@ QHash<const QObject*, ThemeStyles*>& OwnLists()
 
 quint64 ChangeCount = 0;
 
-QString LookKey(const StyleElement& element)
-{
-    const QChar unit(0x1f);
-    const QChar record(0x1e);
-    return element.TypeKey + unit + element.Name + unit + element.Classes.join(record) + unit +
-           element.States.join(record) + unit + QChar(element.IsTemplatePart ? u'1' : u'0');
-}
-
 bool LastStepMatches(const StyleSelector& selector, const StyleElement& element)
 {
     const QList<QList<StyleStep>>& alternatives = selector.Alternatives();
@@ -183,9 +175,7 @@ QList<qsizetype> ThemeStyles::CandidatesFor(const StyleElement& element, const Q
         if (LastStepMatches(m_rules.at(i).Selector, element))
             candidates.append(i);
     }
-    // Names made at run time could grow the looks without end.
-    constexpr qsizetype MaxLooks = 4096;
-    if (m_candidates.size() >= MaxLooks)
+    if (m_candidates.size() >= StyleElement::MaxKeptLooks)
         m_candidates.clear();
     m_candidates.insert(key, candidates);
     return candidates;
@@ -261,7 +251,7 @@ void ThemeStyles::Clear()
 
 void ThemeStyles::Collect(const StyleElement& element, StyleMatches& matches) const
 {
-    Collect(element, LookKey(element), matches);
+    Collect(element, element.LookKey(), matches);
 }
 
 void ThemeStyles::Collect(const StyleElement& element, const QString& lookKey, StyleMatches& matches) const
@@ -286,7 +276,7 @@ StyleMatches ThemeStyles::MatchFor(const StyleElement& element)
     if (remembers) {
         ancestors = AncestorsOf(element.Widget);
         if (element.Parent != nullptr)
-            host = LookKey(*element.Parent);
+            host = element.Parent->LookKey();
         if (const RememberedMatch* known = FindMatch(element, ancestors, host))
             return known->Matches;
     }
@@ -303,7 +293,7 @@ StyleMatches ThemeStyles::Collected(const StyleElement& element)
 {
     const StyleAncestorMemo memo;
     // Every list finds its candidates under the same key.
-    const QString lookKey = LookKey(element);
+    const QString lookKey = element.LookKey();
     StyleMatches matches;
     Application().Collect(element, lookKey, matches);
     QVarLengthArray<const ThemeStyles*, 8> own;
@@ -318,7 +308,7 @@ StyleMatches ThemeStyles::Collected(const StyleElement& element)
 
 bool ThemeStyles::AnyCandidate(const StyleElement& element, const std::function<bool(const StyleRule&)>& test)
 {
-    const QString lookKey = LookKey(element);
+    const QString lookKey = element.LookKey();
     const auto any = [&](const ThemeStyles& list) {
         const QList<qsizetype> candidates = list.CandidatesFor(element, lookKey);
         return std::any_of(candidates.cbegin(), candidates.cend(),
@@ -352,7 +342,7 @@ bool ThemeStyles::MaySetThroughAncestors(const StyleElement& element, const QLis
 bool ThemeStyles::HasStepBelowThrough(const StyleElement& element, const QString& state) const
 {
     // A step is matched against the element alone: its look decides.
-    const QString key = LookKey(element) + QChar(0x1d) + state;
+    const QString key = element.LookKey() + QChar(0x1d) + state;
     if (const auto known = m_stepsBelowThrough.constFind(key); known != m_stepsBelowThrough.cend())
         return *known;
     const bool found = std::any_of(m_rules.cbegin(), m_rules.cend(), [&](const StyleRule& rule) {
@@ -367,9 +357,7 @@ bool ThemeStyles::HasStepBelowThrough(const StyleElement& element, const QString
             return false;
         });
     });
-    // Names made at run time could grow the looks without end.
-    constexpr qsizetype MaxLooks = 4096;
-    if (m_stepsBelowThrough.size() >= MaxLooks)
+    if (m_stepsBelowThrough.size() >= StyleElement::MaxKeptLooks)
         m_stepsBelowThrough.clear();
     m_stepsBelowThrough.insert(key, found);
     return found;
