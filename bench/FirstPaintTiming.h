@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Tamrix::Bench {
@@ -100,11 +101,15 @@ protected:
 }
 
 // The first paint of a plain widget of size, the baseline every row is
-// read against.
-inline double PlainFirstPaint(QSize size)
+// read against. Shown at the window's own place, it meets what the window
+// met there: a window mapped under the pointer, say, has its entry answered
+// by the toolkit before its first paint.
+inline double PlainFirstPaint(QSize size, std::optional<QPoint> at = std::nullopt)
 {
     QWidget widget;
     widget.resize(size);
+    if (at)
+        widget.move(*at);
     return FirstPaint(widget);
 }
 
@@ -181,12 +186,13 @@ inline void PrintFirstPaintFloors(const std::vector<FirstPaintRow>& rows, int ro
 }
 
 // Prints each window's median first paint beside a plain widget of its size
-// measured in turn with it in the same run (target: at most 2 times); with
-// TAMRIX_BENCH_FLOOR set, each window's floor as well.
+// at its place, measured in turn with it in the same run (target: at most 2
+// times); with TAMRIX_BENCH_FLOOR set, each window's floor as well.
 inline void PrintFirstPaintAgainstPlain(const std::vector<FirstPaintRow>& rows, int rounds)
 {
     for (const FirstPaintRow& row : rows) {
         QSize size; // set by each window sample before its plain one
+        QPoint at;
         const MedianPair medians = AlternatingMedians(
             rounds,
             [&] {
@@ -195,10 +201,11 @@ inline void PrintFirstPaintAgainstPlain(const std::vector<FirstPaintRow>& rows, 
                 shown->setAttribute(Qt::WA_DeleteOnClose, false);
                 const double ms = FirstPaint(*shown);
                 size = shown->size();
+                at = shown->pos();
                 shown->close();
                 return ms;
             },
-            [&] { return PlainFirstPaint(size); });
+            [&] { return PlainFirstPaint(size, at); });
         std::printf("%s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n", row.Name,
                     size.width(), size.height(), medians.First, medians.Second,
                     medians.First / std::max(medians.Second, 1e-6));

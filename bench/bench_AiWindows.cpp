@@ -1,6 +1,7 @@
 // First paint of the AI windows against the first paint of a plain widget of
-// the same size, measured in the same run (target: at most 2 times). One row
-// per window, and the "@" preset list as it opens over its prompt box.
+// the same size at the same place, measured in the same run (target: at most
+// 2 times). One row per window, and the "@" preset list as it opens over its
+// prompt box.
 //   build/bench/bench_AiWindows [rounds]    (on an X server or offscreen)
 
 #include "FirstPaintTiming.h"
@@ -48,10 +49,11 @@ protected:
     }
 };
 
-// Milliseconds from the typed "@" until the preset list's first paint. With
-// the box at its window's top (the prompt card) the list opens as a window
-// of its own, else (the chat window) inside the window above the box.
-double MentionPopupFirstPaint(bool ownWindow, QSize& size, Tamrix::Bench::FloorShape* shape = nullptr,
+// Milliseconds from the typed "@" until the preset list's first paint, and
+// the list's place on the screen. With the box at its window's top (the
+// prompt card) the list opens as a window of its own, else (the chat window)
+// inside the window above the box.
+double MentionPopupFirstPaint(bool ownWindow, QRect& place, Tamrix::Bench::FloorShape* shape = nullptr,
                               QStringList* itemTexts = nullptr)
 {
     QWidget owner;
@@ -79,7 +81,7 @@ double MentionPopupFirstPaint(bool ownWindow, QSize& size, Tamrix::Bench::FloorS
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    size = popup.Panel()->size();
+    place = QRect(popup.Panel()->mapToGlobal(QPoint(0, 0)), popup.Panel()->size());
     if (shape)
         *shape = Tamrix::Bench::ShapeOf("AiPresetMentionPopup own window", *popup.Panel()->window());
     if (itemTexts) {
@@ -92,7 +94,7 @@ double MentionPopupFirstPaint(bool ownWindow, QSize& size, Tamrix::Bench::FloorS
 
 // The same from the prompt card itself, the list's own window's one host:
 // its flat prompt box repaints under the typed "@", not a framed line edit.
-double MentionPopupOverCardFirstPaint(QSize& size)
+double MentionPopupOverCardFirstPaint(QRect& place)
 {
     // The opening sweep is over at its first tick: no repaint of the card
     // runs into the list's.
@@ -115,7 +117,7 @@ double MentionPopupOverCardFirstPaint(QSize& size)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    size = popup.Panel()->size();
+    place = QRect(popup.Panel()->mapToGlobal(QPoint(0, 0)), popup.Panel()->size());
     popup.Panel()->removeEventFilter(&watch);
     card.CancelAndClose();
     return ms;
@@ -123,44 +125,47 @@ double MentionPopupOverCardFirstPaint(QSize& size)
 
 void PrintMentionPopupOverCardAgainstPlain(int rounds)
 {
-    QSize size; // set by each popup sample before its plain one
+    QRect place; // set by each popup sample before its plain one
     const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
-        rounds, [&] { return MentionPopupOverCardFirstPaint(size); },
-        [&] { return Tamrix::Bench::PlainFirstPaint(size); });
+        rounds, [&] { return MentionPopupOverCardFirstPaint(place); },
+        [&] { return Tamrix::Bench::PlainFirstPaint(place.size(), place.topLeft()); });
     std::printf("AiPresetMentionPopup own window over the prompt card (%dx%d) first paint: %.2f ms, plain QWidget: "
                 "%.2f ms, ratio %.2f (target <= 2)\n",
-                size.width(), size.height(), medians.First, medians.Second,
+                place.width(), place.height(), medians.First, medians.Second,
                 medians.First / std::max(medians.Second, 1e-6));
 }
 
 void PrintMentionPopupAgainstPlain(bool ownWindow, int rounds)
 {
-    QSize size; // set by each popup sample before its plain one
+    QRect place; // set by each popup sample before its plain one
     const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
-        rounds, [&] { return MentionPopupFirstPaint(ownWindow, size); },
-        [&] { return Tamrix::Bench::PlainFirstPaint(size); });
+        rounds, [&] { return MentionPopupFirstPaint(ownWindow, place); },
+        [&] { return Tamrix::Bench::PlainFirstPaint(place.size(), place.topLeft()); });
     const double popup = medians.First;
     const double plain = medians.Second;
     std::printf("AiPresetMentionPopup %s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= "
                 "2)\n",
-                ownWindow ? "own window" : "in window", size.width(), size.height(), popup, plain,
+                ownWindow ? "own window" : "in window", place.width(), place.height(), popup, plain,
                 popup / std::max(plain, 1e-6));
 }
 
 // A floor as its plain copy leaves the window's texts out: the copy, given
-// them by complete, against a plain widget of its size.
+// them by complete, against a plain widget of its size at its place.
 void PrintFloorWithTexts(const Tamrix::Bench::FloorShape& shape, const std::function<void(QWidget&)>& complete,
                          int rounds)
 {
     Tamrix::Bench::UsePlainFusion();
+    QPoint at;
     const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
         rounds,
         [&] {
             const std::unique_ptr<QWidget> copy = Tamrix::Bench::BuildPlainWindow(shape.Tree);
             complete(*copy);
-            return Tamrix::Bench::FirstPaint(*copy);
+            const double ms = Tamrix::Bench::FirstPaint(*copy);
+            at = copy->pos();
+            return ms;
         },
-        [&] { return Tamrix::Bench::PlainFirstPaint(shape.Size); });
+        [&] { return Tamrix::Bench::PlainFirstPaint(shape.Size, at); });
     std::printf("  floor of %s: first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", shape.Name, medians.First,
                 medians.Second, medians.First / std::max(medians.Second, 1e-6));
     Tamrix::Bench::UseProgramLook();
@@ -168,8 +173,9 @@ void PrintFloorWithTexts(const Tamrix::Bench::FloorShape& shape, const std::func
 
 // The card's empty prompt box paints its placeholder; the plain copy's
 // empty text box paints nothing. The card also opens under the pointer,
-// whose entry the toolkit answers before the first paint, and without a
-// compositor it is cut to its rounded card: the second floor has both.
+// whose entry the toolkit answers before the first paint (the plain widget
+// beside it then opens there too), and without a compositor it is cut to
+// its rounded card: the second floor has both.
 // The third also names its window as the card does, a title the toolkit
 // converts for the older title property as the window is made.
 void PrintCardFloorWithPlaceholder(int rounds)
@@ -218,9 +224,9 @@ void PrintCardFloorWithPlaceholder(int rounds)
 void PrintMentionFloorWithItemTexts(int rounds)
 {
     Tamrix::Bench::FloorShape shape;
-    QSize size;
+    QRect place;
     QStringList texts;
-    MentionPopupFirstPaint(true, size, &shape, &texts);
+    MentionPopupFirstPaint(true, place, &shape, &texts);
     shape.Name = "AiPresetMentionPopup own window with its items' texts";
     PrintFloorWithTexts(
         shape,
@@ -251,8 +257,8 @@ int main(int argc, char** argv)
     PrintMentionPopupAgainstPlain(false, rounds);
     if (Tamrix::Bench::FloorWanted()) {
         std::vector<Tamrix::Bench::FloorShape> shapes(1);
-        QSize size;
-        MentionPopupFirstPaint(true, size, &shapes[0]);
+        QRect place;
+        MentionPopupFirstPaint(true, place, &shapes[0]);
         Tamrix::Bench::PrintFloors(shapes, rounds);
         PrintMentionFloorWithItemTexts(rounds);
     }
