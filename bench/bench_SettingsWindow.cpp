@@ -269,11 +269,6 @@ void PrintSavesAgainstWrite(SettingsWindow& window, const QString& configPath, i
     return Elapsed(timer);
 }
 
-double Build(int rounds, const SettingsWindow::Environment& environment)
-{
-    return Median(rounds, [&] { return TimedBuild(environment); });
-}
-
 // From a change to the end of the settings window's next paint. The server
 // has taken the frame before first: a paint into the shared image waits
 // until the server has read the last one out of it, and that wait belongs
@@ -412,8 +407,12 @@ void OwnStylesAndVariantSwitch(int rounds)
     styled.ApplyThemeVariant = [] {};
     SettingsWindow::Environment bare = styled;
     bare.OwnStyles = [] { return QList<Ostrane::Themes::StyleRule>(); };
-    const double withRows = Build(rounds, styled);
-    const double withoutRows = Build(rounds, bare);
+    // In turn, as every pair of this run: a change of the machine's load
+    // between two series of builds would show as a ratio.
+    const Tamrix::Bench::MedianPair builds = Tamrix::Bench::AlternatingMedians(
+        rounds, [&] { return TimedBuild(styled); }, [&] { return TimedBuild(bare); });
+    const double withRows = builds.First;
+    const double withoutRows = builds.Second;
     std::printf("SettingsWindow built with its own styles: %.2f ms, with its own list empty: %.2f ms, "
                 "ratio %.2f (target <= 1.5)\n",
                 withRows, withoutRows, withRows / std::max(withoutRows, 1e-6));
