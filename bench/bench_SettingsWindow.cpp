@@ -13,8 +13,10 @@
 // The window built with its own styles against the same window with only
 // the workspace sheets (target: at most 1.5 times), and a light-to-dark
 // switch of the shown window, to its repaint, against that build (target:
-// at most 0.5 times). With TAMRIX_BENCH_FLOOR set, the switch's floor as
-// well: the shown window's visible tree as plain Qt widgets under Fusion,
+// at most 0.5 times), beside a repaint alone of the unchanged window, light
+// and dark, each timed in turn with builds of its own: the least a switch,
+// which repaints it all, can cost. With TAMRIX_BENCH_FLOOR set, the switch's
+// floor as well: the shown window's visible tree as plain Qt widgets under Fusion,
 // switched from the light to the dark palette, against the same build.
 //   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds]
 //   [saves|switch|shows|pages|actions|updates|floor]
@@ -448,23 +450,28 @@ void OwnStylesAndVariantSwitch(int rounds)
         QCoreApplication::processEvents();
         return ms;
     });
-    // The same full repaint with nothing changed, in dark: what the dark
-    // look itself costs to paint.
+    // A full repaint with nothing changed, in turn with builds of its own as
+    // the switch is: the switch's floor, since a switch repaints it all.
+    const auto repaintAgainstBuild = [&] {
+        return Tamrix::Bench::AlternatingMedians(
+            rounds, [&] { return TimedRepaint(*window); }, [&] { return TimedBuild(styled); });
+    };
+    // In dark: what the dark look itself costs to paint.
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
     QCoreApplication::processEvents();
-    const double darkRepaint = Median(rounds, [&] { return TimedRepaint(*window); });
+    const Tamrix::Bench::MedianPair darkRepaint = repaintAgainstBuild();
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
     QCoreApplication::processEvents();
-    // The switch's floor: the same full repaint with nothing changed.
-    const double repaintAlone = Median(rounds, [&] { return TimedRepaint(*window); });
+    const Tamrix::Bench::MedianPair repaintAlone = repaintAgainstBuild();
     std::printf("Light-to-dark switch of the shown window to its repaint: %.2f ms, its build %.2f ms, "
                 "ratio %.2f (target <= 0.5)\n",
                 toDark, build, toDark / std::max(build, 1e-6));
     std::printf("  of the switch, re-resolve alone: %.2f ms; a repaint alone of the unchanged window: %.2f ms, "
-                "ratio %.2f to its build\n",
-                resolveAlone, repaintAlone, repaintAlone / std::max(build, 1e-6));
-    std::printf("  a repaint alone of the unchanged dark window: %.2f ms, ratio %.2f to its build\n", darkRepaint,
-                darkRepaint / std::max(build, 1e-6));
+                "its build %.2f ms, ratio %.2f\n",
+                resolveAlone, repaintAlone.First, repaintAlone.Second,
+                repaintAlone.First / std::max(repaintAlone.Second, 1e-6));
+    std::printf("  a repaint alone of the unchanged dark window: %.2f ms, its build %.2f ms, ratio %.2f\n",
+                darkRepaint.First, darkRepaint.Second, darkRepaint.First / std::max(darkRepaint.Second, 1e-6));
     window->close();
     if (!Tamrix::Bench::FloorWanted())
         return;
