@@ -123,30 +123,30 @@ double MentionPopupOverCardFirstPaint(QRect& place)
     return ms;
 }
 
-void PrintMentionPopupOverCardAgainstPlain(int rounds)
+// One row of the list: sample times its first paint and gives its place,
+// where the plain widget of its size then opens.
+void PrintMentionPopupRow(const char* name, const std::function<double(QRect&)>& sample, int rounds)
 {
     QRect place; // set by each popup sample before its plain one
     const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
-        rounds, [&] { return MentionPopupOverCardFirstPaint(place); },
+        rounds, [&] { return sample(place); },
         [&] { return Tamrix::Bench::PlainFirstPaint(place.size(), place.topLeft()); });
-    std::printf("AiPresetMentionPopup own window over the prompt card (%dx%d) first paint: %.2f ms, plain QWidget: "
-                "%.2f ms, ratio %.2f (target <= 2)\n",
-                place.width(), place.height(), medians.First, medians.Second,
+    std::printf("AiPresetMentionPopup %s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= "
+                "2)\n",
+                name, place.width(), place.height(), medians.First, medians.Second,
                 medians.First / std::max(medians.Second, 1e-6));
+}
+
+void PrintMentionPopupOverCardAgainstPlain(int rounds)
+{
+    PrintMentionPopupRow("own window over the prompt card", MentionPopupOverCardFirstPaint, rounds);
 }
 
 void PrintMentionPopupAgainstPlain(bool ownWindow, int rounds)
 {
-    QRect place; // set by each popup sample before its plain one
-    const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
-        rounds, [&] { return MentionPopupFirstPaint(ownWindow, place); },
-        [&] { return Tamrix::Bench::PlainFirstPaint(place.size(), place.topLeft()); });
-    const double popup = medians.First;
-    const double plain = medians.Second;
-    std::printf("AiPresetMentionPopup %s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= "
-                "2)\n",
-                ownWindow ? "own window" : "in window", place.width(), place.height(), popup, plain,
-                popup / std::max(plain, 1e-6));
+    PrintMentionPopupRow(
+        ownWindow ? "own window" : "in window",
+        [ownWindow](QRect& place) { return MentionPopupFirstPaint(ownWindow, place); }, rounds);
 }
 
 // A floor as its plain copy leaves the window's texts out: the copy, given
